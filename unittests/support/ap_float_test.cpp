@@ -58,11 +58,11 @@ const TextCase kTextCases[] = {
     {F16, 0x3C00, "1.0"},
     {F16, 0x8000, "-0.0"},
     {F16, 0x0000, "0.0"},
-    {F16, 0x7BFF, "65500.0"},    // max finite (65504): 65500 is nearest to it
-    {F16, 0x0400, "6.104e-05"},  // min normal
-    {F16, 0x0001, "6.0e-08"},    // min subnormal
-    {F16, 0x03FF, "6.1e-05"},    // max subnormal
-    {F16, 0x2400, "0.01563"},    // a power of two: the digit above it is needed
+    {F16, 0x7BFF, "65500.0"},   // max finite (65504): 65500 is nearest to it
+    {F16, 0x0400, "6.104e-05"}, // min normal
+    {F16, 0x0001, "6.0e-08"},   // min subnormal
+    {F16, 0x03FF, "6.1e-05"},   // max subnormal
+    {F16, 0x2400, "0.01563"},   // a power of two: the digit above it is needed
     {F16, 0x3555, "0.3333"},
     {F16, 0xC248, "-3.14"},
     {F16, 0x7C00, "0x7C00"},
@@ -264,17 +264,17 @@ TEST(APFloatTest, ConvertTable) {
     APFloat::opStatus status;
   } cases[] = {
       {F32, 0x3F800000, F16, 0x3C00, APFloat::opOK},
-      {F32, 0x477FE000, F16, 0x7BFF, APFloat::opOK},       // 65504
-      {F32, 0x477FEFFF, F16, 0x7BFF, kInexact},            // just below the halfway point
-      {F32, 0x477FF000, F16, 0x7C00, kOverflow},           // 65520 rounds to infinity
+      {F32, 0x477FE000, F16, 0x7BFF, APFloat::opOK}, // 65504
+      {F32, 0x477FEFFF, F16, 0x7BFF, kInexact},      // just below the halfway point
+      {F32, 0x477FF000, F16, 0x7C00, kOverflow},     // 65520 rounds to infinity
       {F32, 0xC77FF000, F16, 0xFC00, kOverflow},
-      {F32, 0x322BCC77, F16, 0x0000, kUnderflow},          // 1e-8
-      {F32, 0x33C00000, F16, 0x0002, kUnderflow},          // 1.5 * 2^-24: ties to even
-      {F32, 0x33A00000, F16, 0x0001, kUnderflow},          // 1.25 * 2^-24
-      {F32, 0x387FE000, F16, 0x0400, kInexact},            // subnormal rounds up to normal
+      {F32, 0x322BCC77, F16, 0x0000, kUnderflow}, // 1e-8
+      {F32, 0x33C00000, F16, 0x0002, kUnderflow}, // 1.5 * 2^-24: ties to even
+      {F32, 0x33A00000, F16, 0x0001, kUnderflow}, // 1.25 * 2^-24
+      {F32, 0x387FE000, F16, 0x0400, kInexact},   // subnormal rounds up to normal
       {F32, 0xFF800000, F16, 0xFC00, APFloat::opOK},
-      {F32, 0x3F808000, BF16, 0x3F80, kInexact},           // halfway: down to even
-      {F32, 0x3F818000, BF16, 0x3F82, kInexact},           // halfway: up to even
+      {F32, 0x3F808000, BF16, 0x3F80, kInexact}, // halfway: down to even
+      {F32, 0x3F818000, BF16, 0x3F82, kInexact}, // halfway: up to even
       {F32, 0x3F808001, BF16, 0x3F81, kInexact},
       {F32, 0x7F7FFFFF, BF16, 0x7F80, kOverflow},
       {F32, 0x00000001, BF16, 0x0000, kUnderflow},
@@ -295,8 +295,8 @@ TEST(APFloatTest, ConvertTable) {
       {F32, 0x7FA00000, F64, 0x7FFC000000000000, APFloat::opInvalidOp},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << name(c.from) << " 0x" << std::hex << c.bits << " to "
-                                    << name(c.to));
+    SCOPED_TRACE(testing::Message()
+                 << name(c.from) << " 0x" << std::hex << c.bits << " to " << name(c.to));
     APFloat v = fromBits(c.from, c.bits);
     bool losesInfo = false;
     APFloat::opStatus status = v.convert(sem(c.to), APFloat::rmNearestTiesToEven, &losesInfo);
@@ -315,8 +315,8 @@ TEST(APFloatTest, OtherRoundingModes) {
     uint64_t f32Bits;
     uint64_t f16Bits;
   } cases[] = {
-      {APFloat::rmTowardZero, 0x477FF000, 0x7BFF},     // 65520: largest, not infinity
-      {APFloat::rmTowardZero, 0x3F801000, 0x3C00},     // just above 1
+      {APFloat::rmTowardZero, 0x477FF000, 0x7BFF}, // 65520: largest, not infinity
+      {APFloat::rmTowardZero, 0x3F801000, 0x3C00}, // just above 1
       {APFloat::rmTowardPositive, 0x3F801000, 0x3C01},
       {APFloat::rmTowardNegative, 0x3F801000, 0x3C00},
       {APFloat::rmTowardNegative, 0xBF801000, 0xBC01},
@@ -403,8 +403,7 @@ TEST(APFloatTest, SpecialValues) {
     EXPECT_TRUE(next.isInfinity());
   }
   EXPECT_EQ(APFloat::getLargest(APFloat::IEEEhalf()).convertToDouble(), 65504.0);
-  EXPECT_EQ(APFloat::getSmallestNormal(APFloat::BFloat()).convertToDouble(),
-            std::ldexp(1.0, -126));
+  EXPECT_EQ(APFloat::getSmallestNormal(APFloat::BFloat()).convertToDouble(), std::ldexp(1.0, -126));
   EXPECT_EQ(bitsOf(APFloat::getNaN(APFloat::IEEEsingle(), false, 5)), 0x7FC00005u);
 }
 
@@ -426,8 +425,8 @@ TEST(APFloatTest, Comparison) {
   EXPECT_FALSE(posZero.bitwiseIsEqual(negZero));
   EXPECT_TRUE(one < two && two > one && one <= one && one >= one && one != two);
   // Same bits in different formats are different values.
-  EXPECT_FALSE(APFloat::getZero(APFloat::IEEEhalf()).bitwiseIsEqual(
-      APFloat::getZero(APFloat::BFloat())));
+  EXPECT_FALSE(
+      APFloat::getZero(APFloat::IEEEhalf()).bitwiseIsEqual(APFloat::getZero(APFloat::BFloat())));
   EXPECT_TRUE(one.isExactlyValue(1.0));
   EXPECT_FALSE(one.isExactlyValue(1.0001));
   EXPECT_FALSE(posZero.isExactlyValue(-0.0));
@@ -457,24 +456,24 @@ TEST(APFloatTest, ArithmeticTable) {
   } cases[] = {
       {F32, '+', 0x3FC00000, 0x40100000, 0x40700000, APFloat::opOK}, // 1.5 + 2.25
       {F32, '-', 0x3F800000, 0x3F800000, 0x00000000, APFloat::opOK},
-      {F32, '*', 0x7E967699, 0x41200000, 0x7F800000, kOverflow},     // 1e38 * 10
+      {F32, '*', 0x7E967699, 0x41200000, 0x7F800000, kOverflow}, // 1e38 * 10
       {F32, '/', 0x3F800000, 0x00000000, 0x7F800000, APFloat::opDivByZero},
       {F32, '/', 0xBF800000, 0x00000000, 0xFF800000, APFloat::opDivByZero},
       {F32, '/', 0x00000000, 0x00000000, 0x7FC00000, APFloat::opInvalidOp},
       {F32, '-', 0x7F800000, 0x7F800000, 0x7FC00000, APFloat::opInvalidOp},
       {F32, '*', 0x00000000, 0xFF800000, 0x7FC00000, APFloat::opInvalidOp},
-      {F32, '+', 0x7FC00123, 0x3F800000, 0x7FC00123, APFloat::opOK},  // NaN operand passes
+      {F32, '+', 0x7FC00123, 0x3F800000, 0x7FC00123, APFloat::opOK}, // NaN operand passes
       {F32, '+', 0x3F800000, 0xFFC00007, 0xFFC00007, APFloat::opOK},
       {F32, '+', 0x7F800001, 0x3F800000, 0x7FC00001, APFloat::opInvalidOp}, // quieted
-      {F32, '/', 0x3F800000, 0x40400000, 0x3EAAAAAB, kInexact},          // 1 / 3
-      {F32, '*', 0x00800000, 0x3F000000, 0x00400000, APFloat::opOK},      // exact subnormal
+      {F32, '/', 0x3F800000, 0x40400000, 0x3EAAAAAB, kInexact},             // 1 / 3
+      {F32, '*', 0x00800000, 0x3F000000, 0x00400000, APFloat::opOK},        // exact subnormal
       {F32, '*', 0x00000001, 0x3F000000, 0x00000000, kUnderflow},
       {F64, '+', 0x3FB999999999999A, 0x3FC999999999999A, 0x3FD3333333333334, kInexact},
       {F64, '+', 0x3FE0000000000000, 0x3FD0000000000000, 0x3FE8000000000000, APFloat::opOK},
       {F64, '*', 0x7FEFFFFFFFFFFFFF, 0x4000000000000000, 0x7FF0000000000000, kOverflow},
       {F64, '/', 0x3FF0000000000000, 0x4008000000000000, 0x3FD5555555555555, kInexact},
-      {F16, '+', 0x7BFF, 0x5000, 0x7C00, kOverflow},  // 65504 + 32
-      {F16, '+', 0x3C00, 0x1000, 0x3C00, kInexact},   // 1 + 2^-11: ties to even
+      {F16, '+', 0x7BFF, 0x5000, 0x7C00, kOverflow}, // 65504 + 32
+      {F16, '+', 0x3C00, 0x1000, 0x3C00, kInexact},  // 1 + 2^-11: ties to even
       {F16, '+', 0x3C01, 0x1000, 0x3C02, kInexact},
       {F16, '*', 0x4200, 0x4200, 0x4880, APFloat::opOK}, // 3 * 3
       {F16, '/', 0x3C00, 0x0000, 0x7C00, APFloat::opDivByZero},
@@ -483,8 +482,8 @@ TEST(APFloatTest, ArithmeticTable) {
       {BF16, '-', 0x3F80, 0x3F80, 0x0000, APFloat::opOK},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << name(c.format) << " 0x" << std::hex << c.a << " " << c.op
-                                    << " 0x" << c.b);
+    SCOPED_TRACE(testing::Message()
+                 << name(c.format) << " 0x" << std::hex << c.a << " " << c.op << " 0x" << c.b);
     APFloat v = fromBits(c.format, c.a);
     APFloat rhs = fromBits(c.format, c.b);
     APFloat::opStatus status = APFloat::opOK;
@@ -544,8 +543,7 @@ TEST(APFloatTest, SingleArithmeticMatchesHardware) {
         (void)v.divide(rhs);
         break;
       }
-      ASSERT_EQ(bitsOf(v), std::bit_cast<uint32_t>(expected[op]))
-          << a << " op" << op << " " << b;
+      ASSERT_EQ(bitsOf(v), std::bit_cast<uint32_t>(expected[op])) << a << " op" << op << " " << b;
     }
   }
 }

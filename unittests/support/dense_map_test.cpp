@@ -54,15 +54,19 @@ TEST_P(DenseMapGrowth, InsertEraseReinsertMatchesReference) {
   DenseMap<int, std::string> map;
   DenseMap<int, std::string, CollidingInfo> colliding;
   std::map<int, std::string> ref;
+  // Fully colliding probes are quadratic; keep that table to the smaller cases.
+  const bool collide = c.count <= 500;
   for (int i = 0; i < c.count; ++i) {
     std::string value = "v" + std::to_string(i);
     EXPECT_TRUE(map.try_emplace(i * 3, value).second);
-    colliding[i * 3] = value;
+    if (collide)
+      colliding[i * 3] = value;
     ref[i * 3] = value;
   }
   EXPECT_FALSE(map.try_emplace(0, "other").second) << "duplicate insert must not overwrite";
   checkAgainstReference(map, ref);
-  checkAgainstReference(colliding, ref);
+  if (collide)
+    checkAgainstReference(colliding, ref);
   // Load stays below 3/4.
   EXPECT_LT(map.size() * 4, map.getNumBuckets() * 3);
 
@@ -70,23 +74,26 @@ TEST_P(DenseMapGrowth, InsertEraseReinsertMatchesReference) {
     if (i % c.eraseEvery)
       continue;
     EXPECT_TRUE(map.erase(i * 3));
-    EXPECT_TRUE(colliding.erase(i * 3));
+    EXPECT_EQ(colliding.erase(i * 3), collide);
     ref.erase(i * 3);
   }
   EXPECT_FALSE(map.erase(-3));
   EXPECT_FALSE(map.contains(0));
   checkAgainstReference(map, ref);
-  checkAgainstReference(colliding, ref);
+  if (collide)
+    checkAgainstReference(colliding, ref);
 
   // Re-insert the erased keys with new values; they land in tombstones.
   for (int i = 0; i < c.count; i += c.eraseEvery) {
     std::string value = "again" + std::to_string(i);
     map.insert({i * 3, value});
-    colliding.insert({i * 3, value});
+    if (collide)
+      colliding.insert({i * 3, value});
     ref[i * 3] = value;
   }
   checkAgainstReference(map, ref);
-  checkAgainstReference(colliding, ref);
+  if (collide)
+    checkAgainstReference(colliding, ref);
 
   DenseMap<int, std::string> copy = map;
   checkAgainstReference(copy, ref);

@@ -179,8 +179,8 @@ uint64_t convertBits(const fltSemantics &from, uint64_t bits, const fltSemantics
 double bitsToDouble(const fltSemantics &sem, uint64_t bits) {
   opStatus status = APFloat::opOK;
   bool losesInfo;
-  return std::bit_cast<double>(convertBits(sem, bits, semIEEEdouble,
-                                           APFloat::rmNearestTiesToEven, status, losesInfo));
+  return std::bit_cast<double>(
+      convertBits(sem, bits, semIEEEdouble, APFloat::rmNearestTiesToEven, status, losesInfo));
 }
 
 //===----------------------------------------------------------------------===//
@@ -345,14 +345,11 @@ uint64_t roundDecimal(const fltSemantics &sem, const Decimal &dec, std::string_v
     return sign;
   }
   assert(r.ec == std::errc() && r.ptr == text.data() + text.size() && "validated literal");
-  if (&sem == &semIEEEsingle)
-    magnitude = magnitudeF;
   uint64_t result;
-  if (&sem == &semIEEEsingle || &sem == &semIEEEdouble) {
-    if (&sem == &semIEEEsingle)
-      result = sign | std::bit_cast<uint32_t>(magnitudeF);
-    else
-      result = sign | std::bit_cast<uint64_t>(magnitude);
+  if (&sem == &semIEEEsingle) {
+    result = sign | std::bit_cast<uint32_t>(magnitudeF);
+  } else if (&sem == &semIEEEdouble) {
+    result = sign | std::bit_cast<uint64_t>(magnitude);
   } else {
     // Narrow formats round the correctly rounded double once more. That is
     // exact except when the double sits on a halfway point of the narrow
@@ -360,15 +357,15 @@ uint64_t roundDecimal(const fltSemantics &sem, const Decimal &dec, std::string_v
     Unpacked u = unpack(semIEEEdouble, std::bit_cast<uint64_t>(magnitude));
     opStatus local = APFloat::opOK;
     bool tie = false;
-    result = roundFinite(sem, dec.negative, u.mant, u.exp, APFloat::rmNearestTiesToEven, local,
-                         &tie);
+    result =
+        roundFinite(sem, dec.negative, u.mant, u.exp, APFloat::rmNearestTiesToEven, local, &tie);
     if (tie) {
       int side = compareDecimal(dec, magnitude);
       if (side != 0) {
         double nudged = std::nextafter(magnitude, side > 0 ? INFINITY : 0.0);
         u = unpack(semIEEEdouble, std::bit_cast<uint64_t>(nudged));
-        result = roundFinite(sem, dec.negative, u.mant, u.exp, APFloat::rmNearestTiesToEven,
-                             local, nullptr);
+        result = roundFinite(sem, dec.negative, u.mant, u.exp, APFloat::rmNearestTiesToEven, local,
+                             nullptr);
       }
     }
     if (local & APFloat::opOverflow) {
@@ -468,8 +465,8 @@ DigitForm shortestNarrow(const APFloat &value, double magnitude) {
   APFloat target = abs(value);
   for (int precision = 0; precision < 17; ++precision) {
     char buf[64];
-    std::to_chars_result r = std::to_chars(buf, buf + sizeof(buf), magnitude,
-                                           std::chars_format::scientific, precision);
+    std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof(buf), magnitude, std::chars_format::scientific, precision);
     DigitForm rounded = splitScientific(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
     // As an integer: rounded.digits padded to precision + 1 digits.
     std::string padded = rounded.digits;
@@ -492,8 +489,8 @@ DigitForm shortestNarrow(const APFloat &value, double magnitude) {
   }
   // Seventeen digits identify any double, hence any narrower value.
   char buf[64];
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof(buf), magnitude,
-                                         std::chars_format::scientific, 16);
+  std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof(buf), magnitude, std::chars_format::scientific, 16);
   return splitScientific(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
 }
 } // namespace
@@ -570,8 +567,7 @@ APFloat APFloat::getInf(const fltSemantics &sem, bool negative) {
 }
 
 APFloat APFloat::getNaN(const fltSemantics &sem, bool negative, uint64_t payload) {
-  return APFloat(sem, infBits(sem, negative) | quietBit(sem) | (payload & (quietBit(sem) - 1)),
-                 0);
+  return APFloat(sem, infBits(sem, negative) | quietBit(sem) | (payload & (quietBit(sem) - 1)), 0);
 }
 
 APFloat APFloat::getSNaN(const fltSemantics &sem, bool negative, uint64_t payload) {
@@ -683,8 +679,8 @@ APFloat::opStatus APFloat::arith(const APFloat &rhs, char op, roundingMode rm) {
     inexact = false;
   }
   bool losesInfo;
-  bits = convertBits(semIEEEdouble, std::bit_cast<uint64_t>(r), *sem, rmNearestTiesToEven,
-                     status, losesInfo);
+  bits = convertBits(semIEEEdouble, std::bit_cast<uint64_t>(r), *sem, rmNearestTiesToEven, status,
+                     losesInfo);
   if (inexact) {
     status |= opInexact;
     if (isZero() || isDenormal())

@@ -102,9 +102,7 @@ public:
   opStatus convert(const fltSemantics &to, roundingMode rm, bool *losesInfo);
 
   bool isNaN() const { return exponentField() == maxExponentField() && fractionField() != 0; }
-  bool isInfinity() const {
-    return exponentField() == maxExponentField() && fractionField() == 0;
-  }
+  bool isInfinity() const { return exponentField() == maxExponentField() && fractionField() == 0; }
   bool isInf() const { return isInfinity(); }
   bool isZero() const { return (bits & ~signMask()) == 0; }
   bool isPosZero() const { return bits == 0; }
@@ -166,6 +164,7 @@ public:
   void print(raw_ostream &os) const;
 
   friend hash_code hash_value(const APFloat &value);
+
 private:
   APFloat(const fltSemantics &sem, uint64_t bits, int) : sem(&sem), bits(bits) {}
 
@@ -183,10 +182,10 @@ private:
 
 hash_code hash_value(const APFloat &value);
 
-inline APFloat::opStatus operator|(APFloat::opStatus a, APFloat::opStatus b) {
+constexpr APFloat::opStatus operator|(APFloat::opStatus a, APFloat::opStatus b) {
   return static_cast<APFloat::opStatus>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
 }
-inline APFloat::opStatus &operator|=(APFloat::opStatus &a, APFloat::opStatus b) {
+constexpr APFloat::opStatus &operator|=(APFloat::opStatus &a, APFloat::opStatus b) {
   return a = a | b;
 }
 

@@ -3,6 +3,7 @@
 
 #include "vextal/support/array_ref.h"
 #include "vextal/support/hashing.h"
+#include "vextal/support/small_vector.h"
 #include "vextal/support/string_ref.h"
 
 #include <cassert>
@@ -83,6 +84,8 @@ public:
   bool isSignedMaxValue() const;
   bool isSignedMinValue() const;
   bool isPowerOf2() const { return popcount() == 1; }
+  /// True for any nonzero value.
+  bool getBoolValue() const { return !isZero(); }
 
   bool operator[](unsigned bit) const {
     assert(bit < bitWidth && "bit index out of range");
@@ -181,12 +184,8 @@ public:
   bool ugt(uint64_t rhs) const { return !ult(rhs) && !(*this == rhs); }
   bool ule(uint64_t rhs) const { return !ugt(rhs); }
   bool uge(uint64_t rhs) const { return !ult(rhs); }
-  bool slt(int64_t rhs) const {
-    return isSignedIntN(64) ? getSExtValue() < rhs : isNegative();
-  }
-  bool sgt(int64_t rhs) const {
-    return isSignedIntN(64) ? getSExtValue() > rhs : !isNegative();
-  }
+  bool slt(int64_t rhs) const { return isSignedIntN(64) ? getSExtValue() < rhs : isNegative(); }
+  bool sgt(int64_t rhs) const { return isSignedIntN(64) ? getSExtValue() > rhs : !isNegative(); }
   bool sle(int64_t rhs) const { return !sgt(rhs); }
   bool sge(int64_t rhs) const { return !slt(rhs); }
   /// Equality of the mathematical (unsigned) values of two APInts of any
@@ -244,6 +243,13 @@ public:
   /// Digits in upper case for radixes above 10, no prefix; a leading minus
   /// when `isSigned` and negative. Radix 2..36.
   std::string toString(unsigned radix, bool isSigned) const;
+  /// Appends the digits to `out`.
+  void toString(SmallVectorImpl<char> &out, unsigned radix, bool isSigned) const {
+    std::string text = toString(radix, isSigned);
+    out.append(text.begin(), text.end());
+  }
+  std::string toStringUnsigned(unsigned radix = 10) const { return toString(radix, false); }
+  std::string toStringSigned(unsigned radix = 10) const { return toString(radix, true); }
   /// Decimal.
   void print(raw_ostream &os, bool isSigned) const;
 

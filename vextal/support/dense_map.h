@@ -288,6 +288,9 @@ private:
   /// inserted (the first tombstone on the probe path, else the empty bucket),
   /// or null if there are no buckets.
   template <typename L> bool lookupBucket(const L &key, value_type *&slot) const {
+    if constexpr (std::is_same_v<L, K>)
+      assert(!Info::isEqual(key, Info::getEmptyKey()) &&
+             !Info::isEqual(key, Info::getTombstoneKey()) && "reserved key used as a DenseMap key");
     if (numBuckets == 0) {
       slot = nullptr;
       return false;

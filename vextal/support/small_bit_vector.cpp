@@ -208,12 +208,10 @@ SmallBitVector &SmallBitVector::operator^=(const SmallBitVector &other) {
 }
 
 bool SmallBitVector::operator==(const SmallBitVector &other) const {
-  return numBits == other.numBits &&
-         std::equal(words(), words() + numWords(), other.words());
+  return numBits == other.numBits && std::equal(words(), words() + numWords(), other.words());
 }
 
 hash_code rimbor::hash_value(const SmallBitVector &vec) {
   const uint64_t *w = vec.words();
-  return hash_combine(vec.numBits,
-                      static_cast<size_t>(hash_combine_range(w, w + vec.numWords())));
+  return hash_combine(vec.numBits, static_cast<size_t>(hash_combine_range(w, w + vec.numWords())));
 }

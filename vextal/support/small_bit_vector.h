@@ -42,8 +42,7 @@ public:
     using reference = unsigned;
 
     const_set_bits_iterator() = default;
-    const_set_bits_iterator(const SmallBitVector *vec, int current)
-        : vec(vec), current(current) {}
+    const_set_bits_iterator(const SmallBitVector *vec, int current) : vec(vec), current(current) {}
     unsigned operator*() const { return static_cast<unsigned>(current); }
     const_set_bits_iterator &operator++() {
       current = vec->find_next(static_cast<unsigned>(current));
@@ -54,9 +53,7 @@ public:
       ++*this;
       return old;
     }
-    bool operator==(const const_set_bits_iterator &other) const {
-      return current == other.current;
-    }
+    bool operator==(const const_set_bits_iterator &other) const { return current == other.current; }
     bool operator!=(const const_set_bits_iterator &other) const { return !(*this == other); }
 
   private:
@@ -172,9 +169,7 @@ public:
 
 private:
   static constexpr unsigned kWordBits = 64;
-  static unsigned numWordsFor(unsigned bits) {
-    return bits / kWordBits + (bits % kWordBits != 0);
-  }
+  static unsigned numWordsFor(unsigned bits) { return bits / kWordBits + (bits % kWordBits != 0); }
   unsigned numWords() const { return numWordsFor(numBits); }
   uint64_t *words() { return isSmall() ? &storage.inlineWord : storage.heap; }
   const uint64_t *words() const { return isSmall() ? &storage.inlineWord : storage.heap; }
