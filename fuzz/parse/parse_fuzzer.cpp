@@ -1,0 +1,64 @@
+//===- parse_fuzzer.cpp - Arbitrary text through parse, verify, print -----===//
+//
+// Every input is parsed with all of vextal-opt's dialects loaded and
+// unregistered operations allowed (so the generic form is reached however
+// odd the names). Diagnostics are captured, never printed. What parses is
+// verified and printed, generically when it does not verify, and the
+// printed text must parse again.
+
+#include "tools/vextal-opt/register_dialects.h"
+#include "vextal/asm/parser.h"
+#include "vextal/asm/printer.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/dialect_registry.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/verifier.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+using namespace vextal;
+
+const DialectRegistry &getRegistry() {
+  static const DialectRegistry *registry = [] {
+    auto *r = new DialectRegistry();
+    registerOptDialects(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  StringRef text(reinterpret_cast<const char *>(data), size);
+  VextalContext context(getRegistry());
+  context.loadAllAvailableDialects();
+  context.allowUnregisteredDialects();
+  DiagnosticCapture diagnostics(&context);
+
+  ParserConfig config(&context, /*registerSourceLines=*/false);
+  OwningOpRef<Operation *> module = parseSourceString(text, config, "fuzz.vx");
+  if (!module)
+    return 0;
+
+  bool valid = succeeded(verify(module.get()));
+  OpPrintingFlags flags;
+  flags.printGenericOpForm(!valid);
+  std::string printed = printToString(module.get(), flags);
+
+  // What was printed must read back: the printer and the parser agree.
+  diagnostics.clear();
+  OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
+  if (!reparsed) {
+    std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
+                 diagnostics.str().c_str());
+    std::abort();
+  }
+  return 0;
+}

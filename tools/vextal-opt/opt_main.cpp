@@ -1,0 +1,144 @@
+//===- opt_main.cpp - The body of vextal-opt ------------------------------===//
+
+#include "tools/vextal-opt/opt_main.h"
+
+#include "tools/vextal-opt/input_file.h"
+#include "tools/vextal-opt/opt_options.h"
+#include "tools/vextal-opt/split_input.h"
+#include "tools/vextal-opt/transform_registry.h"
+#include "vextal/asm/parser.h"
+#include "vextal/asm/printer.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/dialect_registry.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/verifier.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vextal {
+namespace {
+
+/// Prints every diagnostic of a context to stderr in the located form and
+/// remembers whether an error was among them.
+class ErrorCountingHandler : public ScopedDiagnosticHandler {
+public:
+  explicit ErrorCountingHandler(VextalContext *context) : ScopedDiagnosticHandler(context) {
+    DiagnosticEngine *engine = &context->getDiagEngine();
+    setHandler([this, engine](Diagnostic &diag) {
+      if (diag.getSeverity() == DiagnosticSeverity::Error)
+        ++numErrors;
+      engine->render(errs(), diag);
+    });
+  }
+  unsigned getNumErrors() const { return numErrors; }
+
+private:
+  unsigned numErrors = 0;
+};
+
+/// Verifies `root` without reporting anything; used under --no-verify to
+/// decide whether custom printers can be trusted with the IR.
+bool verifiesQuietly(Operation *root) {
+  VextalContext *context = root->getContext();
+  ScopedDiagnosticHandler silence(context, [](Diagnostic &) {});
+  return succeeded(verify(root));
+}
+
+/// Reads one chunk into a top-level operation. Bytecode input is recognised
+/// here (by its magic) once a reader exists; until then everything is text.
+OwningOpRef<Operation *> readChunk(StringRef text, unsigned firstLine, StringRef sourceName,
+                                   VextalContext *context) {
+  ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
+  return parseSourceString(text, config, sourceName);
+}
+
+} // namespace
+
+LogicalResult processBuffer(StringRef text, unsigned firstLine, StringRef sourceName,
+                            const OptOptions &options, const DialectRegistry &registry,
+                            const TransformRegistry &transforms, raw_ostream &os) {
+  VextalContext context(registry);
+  context.loadAllAvailableDialects();
+  context.allowUnregisteredDialects(options.allowUnregistered);
+  ErrorCountingHandler handler(&context);
+
+  OwningOpRef<Operation *> root = readChunk(text, firstLine, sourceName, &context);
+  if (!root || handler.getNumErrors())
+    return failure();
+
+  if (options.verify && failed(verify(root.get())))
+    return failure();
+  for (const std::string &flag : options.transforms) {
+    const TransformRegistry::Entry *entry = transforms.lookup(flag);
+    if (failed(entry->run(root.get())) || handler.getNumErrors())
+      return failure();
+    if (options.verify && failed(verify(root.get())))
+      return failure();
+  }
+
+  OpPrintingFlags flags;
+  // Custom printers may rely on verified invariants (segment sizes, types);
+  // unverified IR that does not verify is printed generically.
+  bool generic = options.printGeneric || (!options.verify && !verifiesQuietly(root.get()));
+  flags.printGenericOpForm(generic);
+  printOperation(root.get(), os, flags);
+  return success(handler.getNumErrors() == 0);
+}
+
+int vextalOptMain(int argc, char **argv, const DialectRegistry &registry,
+                  const TransformRegistry &transforms) {
+  std::vector<StringRef> args;
+  for (int i = 1; i < argc; ++i)
+    args.push_back(argv[i]);
+
+  OptOptions options;
+  std::string error;
+  if (failed(parseOptOptions(args, transforms, options, error))) {
+    errs() << "vextal-opt: error: " << error << "\n";
+    return 1;
+  }
+  if (options.showHelp) {
+    printOptHelp(outs(), transforms);
+    outs().flush();
+    return 0;
+  }
+
+  std::string input;
+  if (failed(readInputFile(options.inputFile, input, error))) {
+    errs() << "vextal-opt: error: " << error << "\n";
+    return 1;
+  }
+  std::unique_ptr<raw_fd_ostream> output = openOutputFile(options.outputFile, error);
+  if (!output) {
+    errs() << "vextal-opt: error: " << error << "\n";
+    return 1;
+  }
+  StringRef sourceName = options.inputFile == "-" ? StringRef("<stdin>") : options.inputFile;
+
+  bool anyError = false;
+  if (!options.splitInputFile) {
+    anyError = failed(processBuffer(input, 1, sourceName, options, registry, transforms, *output));
+  } else {
+    std::vector<InputChunk> chunks = splitInputFile(input);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      if (i != 0)
+        *output << kSplitMarker << "\n";
+      if (failed(processBuffer(chunks[i].text, chunks[i].firstLine, sourceName, options, registry,
+                               transforms, *output)))
+        anyError = true;
+      // Keep the output of each chunk before the diagnostics of the next.
+      output->flush();
+    }
+  }
+  output->flush();
+  if (failed(closeOutputFile(*output, options.outputFile, error))) {
+    errs() << "vextal-opt: error: " << error << "\n";
+    return 1;
+  }
+  return anyError ? 1 : 0;
+}
+
+} // namespace vextal

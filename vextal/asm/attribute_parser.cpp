@@ -1,0 +1,782 @@
+//===- attribute_parser.cpp - The grammar of attributes -------------------===//
+//
+//   attribute ::= `true` | `false` | `unit` | string | `@`symbol (`::@`symbol)*
+//               | `-`? integer (`:` type)? | `-`? float (`:` type)?
+//               | `[` attribute-list? `]` | `{` (name (`=` attribute)?)-list? `}`
+//               | `array<` type (`:` elements)? `>`
+//               | `dense<` literal `>` (`:` shaped-type)?
+//               | `dense_resource<` name `>` (`:` shaped-type)?
+//               | `loc(...)` | keyword registered by a dialect | type
+//
+// When the caller knows the type of a literal it passes it, and then no
+// `: type` is read (the op's syntax prints the type elsewhere).
+//
+//===----------------------------------------------------------------------===//
+
+#include "vextal/asm/parser_state.h"
+#include "vextal/ir/dense_elements.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstring>
+
+namespace vextal::detail {
+
+//===----------------------------------------------------------------------===//
+// Integers
+//===----------------------------------------------------------------------===//
+
+/// The value of an integer token, negated when `negative`, as a signed APInt
+/// just wide enough. Fails for absurdly long literals.
+static std::optional<APInt> buildIntegerValue(const Token &tok, bool negative) {
+  bool hex = tok.isHexInteger();
+  StringRef digits = hex ? tok.getSpelling().drop_front(2) : tok.getSpelling();
+  // Bits of the magnitude, rounded up, plus a sign bit.
+  uint64_t magnitudeBits = hex ? uint64_t(digits.size()) * 4 : uint64_t(digits.size()) * 10 / 3 + 1;
+  if (magnitudeBits > IntegerType::kMaxWidth)
+    return std::nullopt;
+  unsigned numBits = static_cast<unsigned>(magnitudeBits) + 1;
+  if (std::optional<uint64_t> small = tok.getUInt64IntegerValue(); small) {
+    APInt value(65, *small);
+    if (negative)
+      value = -value;
+    return value;
+  }
+  std::optional<APInt> value = APInt::fromString(numBits, digits, hex ? 16 : 10);
+  if (!value)
+    return std::nullopt;
+  if (negative)
+    *value = -*value;
+  return value;
+}
+
+/// Fits a signed `value` into `type` (integer or index), refusing values
+/// outside the type's range; signless types accept both readings.
+static std::optional<APInt> fitIntegerValue(const APInt &value, Type type) {
+  unsigned width = 64;
+  bool isSigned = false, isUnsigned = false;
+  if (auto intType = dyn_cast<IntegerType>(type)) {
+    width = intType.getWidth();
+    isSigned = intType.isSigned();
+    isUnsigned = intType.isUnsigned();
+  }
+  bool fitsSigned = value.isSignedIntN(width);
+  bool fitsUnsigned = value.isNonNegative() && value.isIntN(width);
+  if (isSigned ? !fitsSigned : isUnsigned ? !fitsUnsigned : !(fitsSigned || fitsUnsigned))
+    return std::nullopt;
+  if (value.getBitWidth() > width)
+    return value.trunc(width);
+  return value.sext(width);
+}
+
+OptionalParseResult Parser::parseOptionalInteger(APInt &result) {
+  bool negative = false;
+  if (getToken().is(Token::minus)) {
+    negative = true;
+    consumeToken();
+    if (getToken().isNot(Token::integer))
+      return emitWrongTokenError("integer value");
+  } else if (getToken().isNot(Token::integer)) {
+    return std::nullopt;
+  }
+  std::optional<APInt> value = buildIntegerValue(getToken(), negative);
+  if (!value)
+    return emitError("integer value too large");
+  result = *value;
+  consumeToken();
+  return success();
+}
+
+Type Parser::parseOptionalLiteralType(Type type, Type defaultType) {
+  if (type)
+    return type;
+  if (consumeIf(Token::colon))
+    return parseType();
+  return defaultType;
+}
+
+Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc) {
+  Token tok = getToken();
+  consumeToken();
+  type = parseOptionalLiteralType(type, builder.getI64Type());
+  if (!type)
+    return {};
+
+  if (auto floatType = dyn_cast<FloatType>(type)) {
+    if (!tok.isHexInteger()) {
+      emitError(loc, "unexpected decimal integer literal for a floating point value");
+      return {};
+    }
+    if (negative) {
+      emitError(loc, "hexadecimal float literal should not have a leading minus");
+      return {};
+    }
+    std::optional<APInt> bits =
+        APInt::fromString(floatType.getWidth(), tok.getSpelling().drop_front(2), 16);
+    if (!bits) {
+      emitError(loc, "hexadecimal float constant out of range for type ") << type;
+      return {};
+    }
+    return FloatAttr::get(type, APFloat(floatType.getFloatSemantics(), *bits));
+  }
+  if (!type.isIntOrIndex()) {
+    emitError(loc, "integer literal not valid for specified type ") << type;
+    return {};
+  }
+  std::optional<APInt> value = buildIntegerValue(tok, negative);
+  std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
+  if (!fitted) {
+    emitError(loc, "integer constant out of range for type ") << type;
+    return {};
+  }
+  return IntegerAttr::get(type, *fitted);
+}
+
+/// Reads a float literal token into `sem`; reports and returns nullopt on a
+/// malformed or out-of-range literal.
+static std::optional<APFloat> readFloat(Parser &parser, const Token &tok, const rimbor::fltSemantics &sem,
+                                        Type type, SMLoc loc) {
+  APFloat::opStatus status = APFloat::opOK;
+  std::optional<APFloat> value = APFloat::fromString(sem, tok.getSpelling(), &status);
+  if (!value) {
+    parser.emitError(loc, "invalid floating point literal");
+    return std::nullopt;
+  }
+  if (status & APFloat::opOverflow) {
+    parser.emitError(loc, "floating point value out of range for type ") << type;
+    return std::nullopt;
+  }
+  return value;
+}
+
+Attribute Parser::parseFloatAttr(Type type, bool negative, SMLoc loc) {
+  Token tok = getToken();
+  consumeToken();
+  type = parseOptionalLiteralType(type, builder.getF64Type());
+  if (!type)
+    return {};
+  auto floatType = dyn_cast<FloatType>(type);
+  if (!floatType) {
+    emitError(loc, "floating point value not valid for specified type ") << type;
+    return {};
+  }
+  std::optional<APFloat> value = readFloat(*this, tok, floatType.getFloatSemantics(), type, loc);
+  if (!value)
+    return {};
+  if (negative)
+    value->changeSign();
+  return FloatAttr::get(type, *value);
+}
+
+//===----------------------------------------------------------------------===//
+// Dense arrays
+//===----------------------------------------------------------------------===//
+
+static bool isDenseArrayElementType(Type type) {
+  return type.isSignlessInteger(1) || type.isSignlessInteger(8) || type.isSignlessInteger(16) ||
+         type.isSignlessInteger(32) || type.isSignlessInteger(64) || type.isF32() || type.isF64();
+}
+
+/// Appends one element of a dense array to `raw`.
+static ParseResult parseDenseArrayElement(Parser &parser, Type elementType,
+                                          SmallVectorImpl<char> &raw) {
+  SMLoc loc = parser.getToken().getLoc();
+  if (elementType.isSignlessInteger(1)) {
+    if (parser.getToken().isKeyword("true") || parser.getToken().isKeyword("false")) {
+      raw.push_back(parser.getToken().isKeyword("true") ? 1 : 0);
+      parser.consumeToken();
+      return success();
+    }
+  }
+  if (auto floatType = dyn_cast<FloatType>(elementType)) {
+    bool negative = parser.consumeIf(Token::minus);
+    const Token &tok = parser.getToken();
+    if (tok.isNot(Token::floatliteral) && (tok.isNot(Token::integer) || tok.isHexInteger()))
+      return parser.emitWrongTokenError("floating point value");
+    std::optional<APFloat> value =
+        readFloat(parser, tok, floatType.getFloatSemantics(), elementType, loc);
+    if (!value)
+      return failure();
+    parser.consumeToken();
+    if (negative)
+      value->changeSign();
+    if (elementType.isF32()) {
+      float f = value->convertToFloat();
+      raw.append(reinterpret_cast<const char *>(&f), reinterpret_cast<const char *>(&f) + 4);
+    } else {
+      double d = value->convertToDouble();
+      raw.append(reinterpret_cast<const char *>(&d), reinterpret_cast<const char *>(&d) + 8);
+    }
+    return success();
+  }
+  APInt value;
+  OptionalParseResult parsed = parser.parseOptionalInteger(value);
+  if (!parsed.has_value())
+    return parser.emitWrongTokenError("integer value");
+  if (failed(*parsed))
+    return failure();
+  std::optional<APInt> fitted = fitIntegerValue(value, elementType);
+  if (!fitted)
+    return parser.emitError(loc, "integer constant out of range for type ") << elementType;
+  unsigned bytes = std::max(1u, fitted->getBitWidth() / 8);
+  uint64_t bits = fitted->getZExtValue();
+  for (unsigned i = 0; i < bytes; ++i)
+    raw.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+  return success();
+}
+
+/// `[elements]` of a dense array after its type is known.
+static ParseResult parseDenseArrayBody(Parser &parser, Type elementType, Token::Kind close,
+                                       StringRef closeText, Attribute &result) {
+  SmallVector<char, 64> raw;
+  int64_t count = 0;
+  if (!parser.consumeIf(close)) {
+    do {
+      if (parseDenseArrayElement(parser, elementType, raw))
+        return failure();
+      ++count;
+    } while (parser.consumeIf(Token::comma));
+    if (parser.parseToken(close, closeText))
+      return failure();
+  }
+  // Element bytes are little endian; the array stores host order.
+  if constexpr (std::endian::native == std::endian::big) {
+    unsigned bytes = std::max(1u, elementType.getIntOrFloatBitWidth() / 8);
+    for (size_t i = 0; i + bytes <= raw.size(); i += bytes)
+      std::reverse(raw.begin() + i, raw.begin() + i + bytes);
+  }
+  result = DenseArrayAttr::get(elementType, count, ArrayRef<char>(raw.data(), raw.size()));
+  return success();
+}
+
+ParseResult Parser::parseStrippedDenseArray(Type elementType, Attribute &result) {
+  if (!isDenseArrayElementType(elementType))
+    return emitError("unsupported dense array element type ") << elementType;
+  if (parseToken(Token::l_square, "'['"))
+    return failure();
+  return parseDenseArrayBody(*this, elementType, Token::r_square, "']'", result);
+}
+
+Attribute Parser::parseDenseArrayAttr() {
+  consumeToken(); // array
+  if (parseToken(Token::less, "'<' after 'array'"))
+    return {};
+  SMLoc typeLoc = getToken().getLoc();
+  Type elementType = parseType();
+  if (!elementType)
+    return {};
+  if (!isDenseArrayElementType(elementType)) {
+    emitError(typeLoc, "expected i1, i8, i16, i32, i64, f32 or f64 element type of a dense "
+                       "array, but got ")
+        << elementType;
+    return {};
+  }
+  Attribute result;
+  if (consumeIf(Token::greater))
+    return DenseArrayAttr::get(elementType, 0, {});
+  if (parseToken(Token::colon, "':' or '>' in dense array") ||
+      parseDenseArrayBody(*this, elementType, Token::greater, "'>' in dense array", result))
+    return {};
+  return result;
+}
+
+//===----------------------------------------------------------------------===//
+// Dense elements
+//===----------------------------------------------------------------------===//
+
+namespace {
+/// The elements of a `dense<...>` literal before the type is known.
+struct DenseLiteral {
+  struct Scalar {
+    Token tok;
+    SMLoc loc;
+    bool negative;
+  };
+  SmallVector<Scalar, 16> scalars;
+  SmallVector<int64_t, 4> shape;
+  /// Depth at which scalars (or complex pairs) sit; -1 before the first.
+  int leafDepth = -1;
+  bool complex = false;
+  bool sawList = false;
+
+  ParseResult parse(Parser &parser, unsigned depth);
+  ParseResult parseScalar(Parser &parser);
+  ParseResult setLeaf(Parser &parser, unsigned depth, bool isComplex, SMLoc loc);
+};
+} // namespace
+
+ParseResult DenseLiteral::parseScalar(Parser &parser) {
+  SMLoc loc = parser.getToken().getLoc();
+  bool negative = parser.consumeIf(Token::minus);
+  const Token &tok = parser.getToken();
+  if (!tok.isAny(Token::integer, Token::floatliteral) &&
+      !(!negative && (tok.isKeyword("true") || tok.isKeyword("false"))))
+    return parser.emitWrongTokenError("element literal");
+  scalars.push_back({tok, loc, negative});
+  parser.consumeToken();
+  return success();
+}
+
+ParseResult DenseLiteral::setLeaf(Parser &parser, unsigned depth, bool isComplex, SMLoc loc) {
+  if (leafDepth < 0) {
+    leafDepth = static_cast<int>(depth);
+    complex = isComplex;
+    return success();
+  }
+  if (leafDepth != static_cast<int>(depth) || complex != isComplex)
+    return parser.emitError(loc, "tensor literal is invalid; ranks are not consistent between "
+                                 "elements");
+  return success();
+}
+
+ParseResult DenseLiteral::parse(Parser &parser, unsigned depth) {
+  SMLoc loc = parser.getToken().getLoc();
+  if (parser.getToken().is(Token::l_square)) {
+    NestingGuard guard(parser, loc);
+    if (guard.failed())
+      return failure();
+    sawList = true;
+    parser.consumeToken();
+    int64_t count = 0;
+    if (!parser.consumeIf(Token::r_square)) {
+      do {
+        if (parse(parser, depth + 1))
+          return failure();
+        ++count;
+      } while (parser.consumeIf(Token::comma));
+      if (parser.parseToken(Token::r_square, "']' in element literal"))
+        return failure();
+    } else if (leafDepth >= 0 && leafDepth <= static_cast<int>(depth)) {
+      return parser.emitError(loc, "tensor literal is invalid; ranks are not consistent between "
+                                   "elements");
+    }
+    // Inner lists finish first, so levels are filled in any order.
+    if (shape.size() <= depth)
+      shape.resize(depth + 1, -1);
+    if (shape[depth] < 0) {
+      shape[depth] = count;
+    } else if (shape[depth] != count) {
+      return parser.emitError(loc, "tensor literal is invalid; sizes are not consistent between "
+                                   "elements");
+    }
+    return success();
+  }
+  if (parser.getToken().is(Token::l_paren)) {
+    parser.consumeToken();
+    if (setLeaf(parser, depth, /*isComplex=*/true, loc) || parseScalar(parser) ||
+        parser.parseToken(Token::comma, "',' in complex literal") || parseScalar(parser) ||
+        parser.parseToken(Token::r_paren, "')' in complex literal"))
+      return failure();
+    return success();
+  }
+  if (setLeaf(parser, depth, /*isComplex=*/false, loc))
+    return failure();
+  if (shape.size() > depth)
+    return parser.emitError(loc, "tensor literal is invalid; ranks are not consistent between "
+                                 "elements");
+  return parseScalar(parser);
+}
+
+static std::string formatShape(ArrayRef<int64_t> shape) {
+  std::string text = "[";
+  for (size_t i = 0; i < shape.size(); ++i) {
+    if (i)
+      text += ", ";
+    text += ShapedType::isDynamic(shape[i]) ? std::string("?") : std::to_string(shape[i]);
+  }
+  return text + "]";
+}
+
+/// Converts one scalar of the literal to an APInt of `type`.
+static std::optional<APInt> convertIntScalar(Parser &parser, const DenseLiteral::Scalar &s,
+                                             Type type) {
+  if (s.tok.is(Token::bare_identifier)) {
+    if (!type.isSignlessInteger(1)) {
+      parser.emitError(s.loc, "expected integer elements, but parsed boolean");
+      return std::nullopt;
+    }
+    return APInt(1, s.tok.isKeyword("true") ? 1 : 0);
+  }
+  if (s.tok.is(Token::floatliteral)) {
+    parser.emitError(s.loc, "expected integer elements, but parsed floating-point");
+    return std::nullopt;
+  }
+  std::optional<APInt> value = buildIntegerValue(s.tok, s.negative);
+  std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
+  if (!fitted)
+    parser.emitError(s.loc, "integer constant out of range for type ") << type;
+  return fitted;
+}
+
+static std::optional<APFloat> convertFloatScalar(Parser &parser, const DenseLiteral::Scalar &s,
+                                                 FloatType type) {
+  if (s.tok.is(Token::bare_identifier)) {
+    parser.emitError(s.loc, "expected floating-point elements, but parsed boolean");
+    return std::nullopt;
+  }
+  if (s.tok.isHexInteger()) {
+    if (s.negative) {
+      parser.emitError(s.loc, "hexadecimal float literal should not have a leading minus");
+      return std::nullopt;
+    }
+    std::optional<APInt> bits =
+        APInt::fromString(type.getWidth(), s.tok.getSpelling().drop_front(2), 16);
+    if (!bits) {
+      parser.emitError(s.loc, "hexadecimal float constant out of range for type ") << type;
+      return std::nullopt;
+    }
+    return APFloat(type.getFloatSemantics(), *bits);
+  }
+  std::optional<APFloat> value = readFloat(parser, s.tok, type.getFloatSemantics(), type, s.loc);
+  if (value && s.negative)
+    value->changeSign();
+  return value;
+}
+
+Attribute Parser::parseDenseElementsAttr(Type type) {
+  consumeToken(); // dense
+  if (parseToken(Token::less, "'<' after 'dense'"))
+    return {};
+  DenseLiteral literal;
+  std::string hexData;
+  bool isHex = false;
+  SMLoc literalLoc = getToken().getLoc();
+  if (getToken().is(Token::string)) {
+    hexData = getToken().getStringValue();
+    isHex = true;
+    consumeToken();
+  } else if (literal.parse(*this, 0)) {
+    return {};
+  }
+  if (parseToken(Token::greater, "'>' in dense elements attribute"))
+    return {};
+  SMLoc typeLoc = getToken().getLoc();
+  if (!type) {
+    if (parseToken(Token::colon, "':' and the type of the dense elements attribute"))
+      return {};
+    type = parseType();
+    if (!type)
+      return {};
+  }
+  auto shaped = dyn_cast<ShapedType>(type);
+  if (!shaped || !shaped.hasStaticShape()) {
+    emitError(typeLoc, "elements literal type must be a statically shaped tensor or memref, but "
+                       "got ")
+        << type;
+    return {};
+  }
+  auto emitAtType = [&] { return emitError(typeLoc); };
+  Type elementType = shaped.getElementType();
+  if (!DenseElementsAttr::isValidElementType(elementType)) {
+    emitError(typeLoc, "unsupported dense elements element type ") << elementType;
+    return {};
+  }
+
+  if (isHex) {
+    StringRef text = hexData;
+    if (!text.consume_front("0x") || text.size() % 2 != 0 ||
+        !all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+      emitError(literalLoc, "expected a hexadecimal string of bytes (\"0x...\")");
+      return {};
+    }
+    std::vector<char> raw(text.size() / 2);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      unsigned byte = 0;
+      (void)text.substr(2 * i, 2).getAsInteger(16, byte);
+      raw[i] = static_cast<char>(byte);
+    }
+    DenseElementsAttr attr = DenseElementsAttr::getFromRawBuffer(shaped, raw);
+    if (!attr)
+      emitError(literalLoc, "elements hex data size is invalid for provided type ") << type;
+    return attr;
+  }
+
+  bool isSplat = !literal.sawList;
+  if (!isSplat && ArrayRef<int64_t>(literal.shape) != shaped.getShape()) {
+    emitError(literalLoc, "inferred shape of elements literal (")
+        << formatShape(literal.shape) << ") does not match type (" << formatShape(shaped.getShape())
+        << ")";
+    return {};
+  }
+
+  if (auto complexType = dyn_cast<ComplexType>(elementType)) {
+    if (!literal.scalars.empty() && !literal.complex) {
+      emitError(literalLoc, "expected complex elements (written as (re, im))");
+      return {};
+    }
+    Type partType = complexType.getElementType();
+    SmallVector<Attribute, 16> values;
+    values.reserve(literal.scalars.size() / 2);
+    for (size_t i = 0; i + 1 < literal.scalars.size(); i += 2) {
+      Attribute parts[2];
+      for (size_t j = 0; j < 2; ++j) {
+        const DenseLiteral::Scalar &s = literal.scalars[i + j];
+        if (auto floatType = dyn_cast<FloatType>(partType)) {
+          std::optional<APFloat> v = convertFloatScalar(*this, s, floatType);
+          if (!v)
+            return {};
+          parts[j] = FloatAttr::get(partType, *v);
+        } else {
+          std::optional<APInt> v = convertIntScalar(*this, s, partType);
+          if (!v)
+            return {};
+          parts[j] = IntegerAttr::get(partType, *v);
+        }
+      }
+      values.push_back(ArrayAttr::get(getContext(), parts));
+    }
+    return DenseElementsAttr::getChecked(emitAtType, shaped, values);
+  }
+  if (literal.complex) {
+    emitError(literalLoc, "complex literal for a non-complex element type ") << elementType;
+    return {};
+  }
+  if (auto floatType = dyn_cast<FloatType>(elementType)) {
+    SmallVector<APFloat, 16> values;
+    values.reserve(literal.scalars.size());
+    for (const DenseLiteral::Scalar &s : literal.scalars) {
+      std::optional<APFloat> v = convertFloatScalar(*this, s, floatType);
+      if (!v)
+        return {};
+      values.push_back(*v);
+    }
+    return DenseElementsAttr::getChecked(emitAtType, shaped, values);
+  }
+  SmallVector<APInt, 16> values;
+  values.reserve(literal.scalars.size());
+  for (const DenseLiteral::Scalar &s : literal.scalars) {
+    std::optional<APInt> v = convertIntScalar(*this, s, elementType);
+    if (!v)
+      return {};
+    values.push_back(*v);
+  }
+  return DenseElementsAttr::getChecked(emitAtType, shaped, values);
+}
+
+Attribute Parser::parseDenseResourceAttr(Type type) {
+  consumeToken(); // dense_resource
+  if (parseToken(Token::less, "'<' after 'dense_resource'"))
+    return {};
+  std::string name;
+  if (getToken().is(Token::bare_identifier)) {
+    name = getTokenSpelling().str();
+  } else if (getToken().is(Token::string)) {
+    name = getToken().getStringValue();
+  } else {
+    emitWrongTokenError("resource name");
+    return {};
+  }
+  consumeToken();
+  if (parseToken(Token::greater, "'>' in dense_resource attribute"))
+    return {};
+  SMLoc typeLoc = getToken().getLoc();
+  if (!type) {
+    if (parseToken(Token::colon, "':' and the type of the dense_resource attribute"))
+      return {};
+    type = parseType();
+    if (!type)
+      return {};
+  }
+  auto shaped = dyn_cast<ShapedType>(type);
+  if (!shaped || !shaped.hasStaticShape()) {
+    emitError(typeLoc, "dense_resource type must be a statically shaped tensor or memref, but "
+                       "got ")
+        << type;
+    return {};
+  }
+  return DenseResourceElementsAttr::get(shaped, name);
+}
+
+//===----------------------------------------------------------------------===//
+// Containers, symbols and dispatch
+//===----------------------------------------------------------------------===//
+
+ParseResult Parser::parseAttributeDict(NamedAttrList &result) {
+  SMLoc loc = getToken().getLoc();
+  NestingGuard guard(*this, loc);
+  if (guard.failed())
+    return failure();
+  if (parseToken(Token::l_brace, "'{'"))
+    return failure();
+  if (consumeIf(Token::r_brace))
+    return success();
+  SmallDenseSet<const void *, 8> seen;
+  do {
+    SMLoc nameLoc = getToken().getLoc();
+    StringAttr name;
+    if (getToken().is(Token::bare_identifier)) {
+      name = StringAttr::get(getContext(), getTokenSpelling());
+    } else if (getToken().is(Token::string)) {
+      name = StringAttr::get(getContext(), getToken().getStringValue());
+      if (name.empty())
+        return emitError(nameLoc, "expected non-empty attribute name");
+    } else {
+      return emitWrongTokenError("attribute name");
+    }
+    consumeToken();
+    if (!seen.insert(name.getAsOpaquePointer()).second)
+      return emitError(nameLoc, "duplicate key '") << name.getValue() << "' in dictionary attribute";
+    Attribute value;
+    if (consumeIf(Token::equal)) {
+      value = parseAttribute();
+      if (!value)
+        return failure();
+    } else {
+      value = builder.getUnitAttr();
+    }
+    result.append(name, value);
+  } while (consumeIf(Token::comma));
+  return parseToken(Token::r_brace, "'}' in attribute dictionary");
+}
+
+Attribute Parser::parseSymbolRefAttr() {
+  StringAttr root = StringAttr::get(getContext(), getToken().getSymbolReference());
+  SmallVector<FlatSymbolRefAttr, 2> nested;
+  while (true) {
+    const char *end = getToken().getEndLoc().getPointer();
+    const char *bufferEnd = state.lex.getBufferEnd();
+    if (bufferEnd - end < 3 || std::memcmp(end, "::@", 3) != 0)
+      break;
+    resetToken(end + 2);
+    if (getToken().isNot(Token::at_identifier)) {
+      emitWrongTokenError("symbol reference after '::'");
+      return {};
+    }
+    nested.push_back(FlatSymbolRefAttr::get(getContext(), getToken().getSymbolReference()));
+  }
+  consumeToken();
+  if (nested.empty())
+    return FlatSymbolRefAttr::get(root);
+  return SymbolRefAttr::get(root, nested);
+}
+
+bool Parser::isAttributeStart() const {
+  const Token &tok = getToken();
+  switch (tok.getKind()) {
+  case Token::at_identifier:
+  case Token::string:
+  case Token::l_square:
+  case Token::l_brace:
+  case Token::minus:
+  case Token::integer:
+  case Token::floatliteral:
+  case Token::l_paren:
+    return true;
+  case Token::bare_identifier: {
+    StringRef s = tok.getSpelling();
+    return s == "true" || s == "false" || s == "unit" || s == "array" || s == "dense" ||
+           s == "dense_resource" || s == "loc" || lookupAttributeKeywordParser(s) ||
+           isTypeStart();
+  }
+  default:
+    return false;
+  }
+}
+
+OptionalParseResult Parser::parseOptionalAttribute(Attribute &result, Type type) {
+  if (!isAttributeStart())
+    return std::nullopt;
+  result = parseAttribute(type);
+  return success(static_cast<bool>(result));
+}
+
+Attribute Parser::parseAttribute(Type type) {
+  const Token &tok = getToken();
+  SMLoc loc = tok.getLoc();
+  switch (tok.getKind()) {
+  case Token::at_identifier:
+    return parseSymbolRefAttr();
+  case Token::string: {
+    Attribute attr = StringAttr::get(getContext(), tok.getStringValue());
+    consumeToken();
+    return attr;
+  }
+  case Token::l_square: {
+    NestingGuard guard(*this, loc);
+    if (guard.failed())
+      return {};
+    consumeToken();
+    SmallVector<Attribute, 8> elements;
+    if (!consumeIf(Token::r_square)) {
+      do {
+        Attribute element = parseAttribute();
+        if (!element)
+          return {};
+        elements.push_back(element);
+      } while (consumeIf(Token::comma));
+      if (parseToken(Token::r_square, "']' in array attribute"))
+        return {};
+    }
+    return ArrayAttr::get(getContext(), elements);
+  }
+  case Token::l_brace: {
+    NamedAttrList attrs;
+    if (parseAttributeDict(attrs))
+      return {};
+    return attrs.getDictionary(getContext());
+  }
+  case Token::minus: {
+    consumeToken();
+    if (getToken().is(Token::integer))
+      return parseIntegerOrHexFloatAttr(type, /*negative=*/true, loc);
+    if (getToken().is(Token::floatliteral))
+      return parseFloatAttr(type, /*negative=*/true, loc);
+    emitWrongTokenError("integer or floating point value after '-'");
+    return {};
+  }
+  case Token::integer:
+    return parseIntegerOrHexFloatAttr(type, /*negative=*/false, loc);
+  case Token::floatliteral:
+    return parseFloatAttr(type, /*negative=*/false, loc);
+  case Token::l_paren: {
+    Type value = parseType();
+    return value ? TypeAttr::get(value) : Attribute();
+  }
+  case Token::bare_identifier: {
+    StringRef s = tok.getSpelling();
+    if (s == "true" || s == "false") {
+      consumeToken();
+      return builder.getBoolAttr(s == "true");
+    }
+    if (s == "unit") {
+      consumeToken();
+      return builder.getUnitAttr();
+    }
+    if (s == "array")
+      return parseDenseArrayAttr();
+    if (s == "dense")
+      return parseDenseElementsAttr(type);
+    if (s == "dense_resource")
+      return parseDenseResourceAttr(type);
+    if (s == "loc") {
+      LocationAttr result;
+      if (parseLocation(result))
+        return {};
+      return result;
+    }
+    if (const AttributeKeywordParseFn *fn = lookupAttributeKeywordParser(s)) {
+      NestingGuard guard(*this, loc);
+      if (guard.failed())
+        return {};
+      consumeToken();
+      AsmParserImpl<AsmParser> asmParser(*this, loc);
+      Attribute attr = (*fn)(asmParser, type);
+      if (!attr && !hadError())
+        emitError(loc, "failed to parse attribute '") << s << "'";
+      return attr;
+    }
+    if (isTypeStart()) {
+      Type value = parseType();
+      return value ? TypeAttr::get(value) : Attribute();
+    }
+    emitError(loc, "expected attribute value");
+    return {};
+  }
+  default:
+    emitWrongTokenError("attribute value");
+    return {};
+  }
+}
+
+} // namespace vextal::detail

@@ -1,0 +1,791 @@
+//===- operation_parser.cpp - The grammar of operations and regions -------===//
+//
+//   operation ::= (result (`,` result)* `=`)? (generic-op | custom-op) location?
+//   result    ::= `%`name (`:` integer)?
+//   generic-op ::= string `(` operands? `)` (`<` dictionary `>`)?
+//                  (`(` region (`,` region)* `)`)? dictionary? `:` function-type
+//   custom-op ::= bare-name <whatever the op's registered parser reads>
+//   region    ::= `{` entry-ops? block* `}`
+//   block     ::= `^`name (`(` `%`name `:` type location? (`,` ...)* `)`)? `:` operation*
+//
+// SSA names live in one namespace per op that is isolated from above (and
+// one for the top level); names defined in a region go out of scope at its
+// end. A use before the definition gets a placeholder value of the used type
+// that the definition replaces; placeholders left over at the end of a
+// namespace are errors.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vextal/asm/parser_state.h"
+#include "vextal/ir/dialect.h"
+#include "vextal/ir/op_traits.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/operation_state.h"
+
+#include <memory>
+
+namespace vextal::detail {
+namespace {
+
+using UnresolvedOperand = OpAsmParser::UnresolvedOperand;
+using Argument = OpAsmParser::Argument;
+
+/// `%r:2` in front of an operation.
+struct ResultGroup {
+  StringRef name;
+  unsigned count;
+  SMLoc loc;
+};
+
+class OperationParser : public Parser {
+public:
+  explicit OperationParser(ParserState &state);
+  ~OperationParser();
+
+  ParseResult parseTopLevel(Block *block);
+
+  // SSA values.
+  ParseResult parseSSAUse(UnresolvedOperand &result, bool allowResultNumber);
+  /// The value of `operand`, with type `type`; null after an error.
+  Value resolveSSAUse(const UnresolvedOperand &operand, Type type);
+  ParseResult defineValues(StringRef name, SMLoc loc, ArrayRef<Value> values,
+                           bool allowShadowing = false);
+
+  // Regions.
+  ParseResult parseRegion(Region &region, ArrayRef<Argument> arguments, bool enableNameShadowing,
+                          bool isIsolated, OperationName parentName);
+  Location getArgumentLoc(const Argument &arg) {
+    return arg.sourceLoc ? *arg.sourceLoc : getEncodedSourceLocation(arg.ssaName.location);
+  }
+
+private:
+  struct ValueDefinition {
+    SmallVector<Value, 1> values;
+    SMLoc loc;
+  };
+  struct ForwardRef {
+    Value placeholder;
+    SMLoc loc;
+  };
+  /// The names of one isolated-from-above namespace.
+  struct ValueScope {
+    DenseMap<StringRef, ValueDefinition> values;
+    DenseMap<std::pair<StringRef, unsigned>, ForwardRef> forwardRefs;
+  };
+  /// What one region defined, to drop (or restore) when it ends.
+  struct RegionScope {
+    SmallVector<StringRef, 8> defined;
+    SmallVector<std::pair<StringRef, ValueDefinition>, 0> shadowed;
+    DenseMap<StringRef, Block *> blocks;
+  };
+
+  ParseResult parseOperation(Block *block);
+  Operation *parseGenericOperation(SMLoc opLoc);
+  Operation *parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGroup> groups);
+  std::optional<OperationName> lookupOperationName(StringRef name, SMLoc loc, bool generic);
+  ParseResult parseBlockLabel(Block *block);
+  ParseResult parseBlockBody(Block *block);
+  void popRegionScope();
+  ParseResult finalizeValueScope(ValueScope &scope);
+
+  SmallVector<std::unique_ptr<ValueScope>, 2> valueScopes;
+  SmallVector<std::unique_ptr<RegionScope>, 4> regionScopes;
+  /// Holds the placeholders of forward references as its arguments.
+  std::unique_ptr<Block> placeholders;
+  /// Operation names by their spelling in the text (quoted for the generic
+  /// form), so each distinct name is looked up once.
+  DenseMap<StringRef, OperationName::Impl *> opNameCache;
+
+  friend class CustomOpAsmParser;
+};
+
+//===----------------------------------------------------------------------===//
+// The parser custom op syntax sees.
+//===----------------------------------------------------------------------===//
+
+class CustomOpAsmParser : public AsmParserImpl<OpAsmParser> {
+public:
+  CustomOpAsmParser(OperationParser &parser, SMLoc nameLoc, OperationName opName,
+                    ArrayRef<ResultGroup> groups)
+      : AsmParserImpl<OpAsmParser>(parser, nameLoc), opParser(parser), opName(opName),
+        groups(groups) {}
+
+  size_t getNumResults() const override {
+    size_t total = 0;
+    for (const ResultGroup &group : groups)
+      total += group.count;
+    return total;
+  }
+  std::pair<StringRef, unsigned> getResultName(unsigned resultNo) const override {
+    for (const ResultGroup &group : groups) {
+      if (resultNo < group.count)
+        return {group.name.drop_front(), resultNo};
+      resultNo -= group.count;
+    }
+    return {StringRef(), 0};
+  }
+
+  ParseResult parseOperand(UnresolvedOperand &result, bool allowResultNumber = true) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return parser.emitWrongTokenError("SSA operand");
+    return opParser.parseSSAUse(result, allowResultNumber);
+  }
+  OptionalParseResult parseOptionalOperand(UnresolvedOperand &result,
+                                           bool allowResultNumber = true) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return std::nullopt;
+    return opParser.parseSSAUse(result, allowResultNumber);
+  }
+  ParseResult parseOperandList(SmallVectorImpl<UnresolvedOperand> &result,
+                               Delimiter delimiter = Delimiter::None,
+                               bool allowResultNumber = true,
+                               int requiredOperandCount = -1) override {
+    SMLoc loc = getCurrentLocation();
+    size_t before = result.size();
+    auto parseOne = [&]() -> ParseResult {
+      UnresolvedOperand operand;
+      if (parseOperand(operand, allowResultNumber))
+        return failure();
+      result.push_back(operand);
+      return success();
+    };
+    if (delimiter == Delimiter::None) {
+      if (parser.getToken().is(Token::percent_identifier) && parseCommaSeparatedList(parseOne))
+        return failure();
+    } else if (parseCommaSeparatedList(delimiter, parseOne)) {
+      return failure();
+    }
+    size_t count = result.size() - before;
+    if (requiredOperandCount >= 0 && count != size_t(requiredOperandCount))
+      return emitError(loc, "expected ") << requiredOperandCount << " operands";
+    return success();
+  }
+  ParseResult resolveOperand(const UnresolvedOperand &operand, Type type,
+                             SmallVectorImpl<Value> &result) override {
+    Value value = opParser.resolveSSAUse(operand, type);
+    if (!value)
+      return failure();
+    result.push_back(value);
+    return success();
+  }
+
+  ParseResult parseRegion(Region &region, ArrayRef<Argument> arguments = {},
+                          bool enableNameShadowing = false) override {
+    for (const Argument &arg : arguments)
+      if (!arg.type)
+        return emitError(arg.ssaName.location, "region argument '")
+               << arg.ssaName.name << "' has no type";
+    bool isolated = opName.hasTrait<OpTrait::IsIsolatedFromAbove>();
+    return opParser.parseRegion(region, arguments, enableNameShadowing, isolated, opName);
+  }
+  OptionalParseResult parseOptionalRegion(Region &region, ArrayRef<Argument> arguments = {},
+                                          bool enableNameShadowing = false) override {
+    if (parser.getToken().isNot(Token::l_brace))
+      return std::nullopt;
+    return parseRegion(region, arguments, enableNameShadowing);
+  }
+
+  ParseResult parseArgument(Argument &result, bool allowType = false,
+                            bool allowAttrs = false) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return parser.emitWrongTokenError("argument name");
+    return parseArgumentTail(result, allowType, allowAttrs);
+  }
+  OptionalParseResult parseOptionalArgument(Argument &result, bool allowType = false,
+                                            bool allowAttrs = false) override {
+    if (parser.getToken().isNot(Token::percent_identifier))
+      return std::nullopt;
+    return parseArgumentTail(result, allowType, allowAttrs);
+  }
+  ParseResult parseArgumentList(SmallVectorImpl<Argument> &result,
+                                Delimiter delimiter = Delimiter::None, bool allowType = false,
+                                bool allowAttrs = false) override {
+    auto parseOne = [&]() -> ParseResult {
+      Argument arg;
+      if (parseArgument(arg, allowType, allowAttrs))
+        return failure();
+      result.push_back(arg);
+      return success();
+    };
+    if (delimiter == Delimiter::None) {
+      if (parser.getToken().isNot(Token::percent_identifier))
+        return success();
+      return parseCommaSeparatedList(parseOne);
+    }
+    return parseCommaSeparatedList(delimiter, parseOne);
+  }
+
+private:
+  ParseResult parseArgumentTail(Argument &result, bool allowType, bool allowAttrs) {
+    if (opParser.parseSSAUse(result.ssaName, /*allowResultNumber=*/false))
+      return failure();
+    if (allowType && (parseColon() || parseType(result.type)))
+      return failure();
+    if (allowAttrs && parser.getToken().is(Token::l_brace)) {
+      NamedAttrList attrs;
+      if (parser.parseAttributeDict(attrs))
+        return failure();
+      result.attrs = attrs.getDictionary(getContext());
+    }
+    return parser.parseOptionalTrailingLocation(result.sourceLoc);
+  }
+
+  OperationParser &opParser;
+  OperationName opName;
+  ArrayRef<ResultGroup> groups;
+};
+
+//===----------------------------------------------------------------------===//
+// SSA values
+//===----------------------------------------------------------------------===//
+
+OperationParser::OperationParser(ParserState &state)
+    : Parser(state), placeholders(std::make_unique<Block>()) {
+  valueScopes.push_back(std::make_unique<ValueScope>());
+  regionScopes.push_back(std::make_unique<RegionScope>());
+}
+
+OperationParser::~OperationParser() = default;
+
+ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowResultNumber) {
+  const Token &tok = getToken();
+  if (tok.isNot(Token::percent_identifier))
+    return emitWrongTokenError("SSA value name");
+  StringRef spelling = tok.getSpelling();
+  result.location = tok.getLoc();
+  result.number = 0;
+  size_t hash = spelling.find('#');
+  if (hash == StringRef::npos) {
+    result.name = spelling;
+  } else {
+    if (!allowResultNumber)
+      return emitError("result number not allowed in argument list");
+    result.name = spelling.substr(0, hash);
+    if (spelling.substr(hash + 1).getAsInteger(10, result.number))
+      return emitError("invalid SSA value result number");
+  }
+  consumeToken();
+  return success();
+}
+
+Value OperationParser::resolveSSAUse(const UnresolvedOperand &operand, Type type) {
+  ValueScope &scope = *valueScopes.back();
+  auto printName = [&](InFlightDiagnostic &diag) -> InFlightDiagnostic & {
+    diag << operand.name;
+    if (operand.number)
+      diag << "#" << operand.number;
+    return diag;
+  };
+  if (auto it = scope.values.find(operand.name); it != scope.values.end()) {
+    const ValueDefinition &def = it->second;
+    if (operand.number >= def.values.size()) {
+      InFlightDiagnostic diag = emitError(operand.location, "use of value '");
+      printName(diag) << "' refers to a result that does not exist: '" << operand.name
+                      << "' has " << static_cast<uint64_t>(def.values.size()) << " result"
+                      << (def.values.size() == 1 ? "" : "s");
+      return {};
+    }
+    Value value = def.values[operand.number];
+    if (value.getType() != type) {
+      InFlightDiagnostic diag = emitError(operand.location, "use of value '");
+      printName(diag) << "' expects different type than prior uses: " << type << " vs "
+                      << value.getType();
+      if (diag.isActive())
+        diag.attachNote(getEncodedSourceLocation(def.loc)) << "prior use here";
+      return {};
+    }
+    return value;
+  }
+  auto key = std::make_pair(operand.name, operand.number);
+  auto [it, inserted] = scope.forwardRefs.try_emplace(key);
+  if (!inserted) {
+    Value placeholder = it->second.placeholder;
+    if (placeholder.getType() != type) {
+      InFlightDiagnostic diag = emitError(operand.location, "use of value '");
+      printName(diag) << "' expects different type than prior uses: " << type << " vs "
+                      << placeholder.getType();
+      if (diag.isActive())
+        diag.attachNote(getEncodedSourceLocation(it->second.loc)) << "prior use here";
+      return {};
+    }
+    return placeholder;
+  }
+  it->second.placeholder = placeholders->addArgument(type, builder.getUnknownLoc());
+  it->second.loc = operand.location;
+  return it->second.placeholder;
+}
+
+ParseResult OperationParser::defineValues(StringRef name, SMLoc loc, ArrayRef<Value> values,
+                                          bool allowShadowing) {
+  ValueScope &scope = *valueScopes.back();
+  RegionScope &region = *regionScopes.back();
+  auto [it, inserted] = scope.values.try_emplace(name);
+  if (!inserted) {
+    if (!allowShadowing) {
+      InFlightDiagnostic diag = emitError(loc, "redefinition of SSA value '") << name << "'";
+      if (diag.isActive())
+        diag.attachNote(getEncodedSourceLocation(it->second.loc)) << "previously defined here";
+      return failure();
+    }
+    region.shadowed.emplace_back(name, std::move(it->second));
+    it->second = ValueDefinition();
+  }
+  it->second.values.assign(values.begin(), values.end());
+  it->second.loc = loc;
+  region.defined.push_back(name);
+
+  if (scope.forwardRefs.empty())
+    return success();
+  for (unsigned i = 0, e = static_cast<unsigned>(values.size()); i < e; ++i) {
+    auto ref = scope.forwardRefs.find(std::make_pair(name, i));
+    if (ref == scope.forwardRefs.end())
+      continue;
+    Value placeholder = ref->second.placeholder;
+    if (placeholder.getType() != values[i].getType()) {
+      InFlightDiagnostic diag = emitError(loc, "definition of SSA value '") << name;
+      if (i)
+        diag << "#" << i;
+      diag << "' has type " << values[i].getType() << ", but it was used with type "
+           << placeholder.getType();
+      if (diag.isActive())
+        diag.attachNote(getEncodedSourceLocation(ref->second.loc)) << "used here";
+      return failure();
+    }
+    placeholder.replaceAllUsesWith(values[i]);
+    scope.forwardRefs.erase(ref);
+  }
+  return success();
+}
+
+ParseResult OperationParser::finalizeValueScope(ValueScope &scope) {
+  if (scope.forwardRefs.empty())
+    return success();
+  // Report the first undefined use in the text, whatever the map's order.
+  std::pair<StringRef, unsigned> firstKey;
+  SMLoc firstLoc;
+  for (const auto &entry : scope.forwardRefs) {
+    if (!firstLoc.isValid() || entry.second.loc.getPointer() < firstLoc.getPointer()) {
+      firstKey = entry.first;
+      firstLoc = entry.second.loc;
+    }
+  }
+  InFlightDiagnostic diag = emitError(firstLoc, "use of undeclared SSA value name '")
+                            << firstKey.first;
+  if (firstKey.second)
+    diag << "#" << firstKey.second;
+  diag << "'";
+  return failure();
+}
+
+void OperationParser::popRegionScope() {
+  RegionScope &region = *regionScopes.back();
+  ValueScope &scope = *valueScopes.back();
+  for (StringRef name : region.defined)
+    scope.values.erase(name);
+  for (auto &[name, def] : region.shadowed)
+    scope.values[name] = std::move(def);
+  regionScopes.pop_back();
+}
+
+//===----------------------------------------------------------------------===//
+// Regions and blocks
+//===----------------------------------------------------------------------===//
+
+ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> arguments,
+                                         bool enableNameShadowing, bool isIsolated,
+                                         OperationName parentName) {
+  (void)parentName;
+  SMLoc loc = getToken().getLoc();
+  NestingGuard guard(*this, loc);
+  if (guard.failed())
+    return failure();
+  if (parseToken(Token::l_brace, "'{' to begin a region"))
+    return failure();
+  if (isIsolated)
+    valueScopes.push_back(std::make_unique<ValueScope>());
+  regionScopes.push_back(std::make_unique<RegionScope>());
+
+  auto body = [&]() -> ParseResult {
+    Block *entry = nullptr;
+    if (!arguments.empty()) {
+      entry = new Block();
+      region.push_back(entry);
+      for (const Argument &arg : arguments) {
+        BlockArgument value = entry->addArgument(arg.type, getArgumentLoc(arg));
+        if (defineValues(arg.ssaName.name, arg.ssaName.location, Value(value),
+                         enableNameShadowing))
+          return failure();
+      }
+      if (getToken().is(Token::caret_identifier))
+        return emitError("invalid block name in region with named arguments");
+    }
+    if (getToken().is(Token::r_brace))
+      return success();
+    if (!entry && getToken().isNot(Token::caret_identifier)) {
+      entry = new Block();
+      region.push_back(entry);
+    }
+    if (entry && parseBlockBody(entry))
+      return failure();
+    while (getToken().is(Token::caret_identifier)) {
+      Block *block = new Block();
+      region.push_back(block);
+      if (parseBlockLabel(block) || parseBlockBody(block))
+        return failure();
+    }
+    return success();
+  };
+  if (body() || parseToken(Token::r_brace, "'}' to close the region"))
+    return failure();
+
+  popRegionScope();
+  if (isIsolated) {
+    if (finalizeValueScope(*valueScopes.back()))
+      return failure();
+    valueScopes.pop_back();
+  }
+  return success();
+}
+
+ParseResult OperationParser::parseBlockLabel(Block *block) {
+  StringRef name = getTokenSpelling();
+  SMLoc loc = getToken().getLoc();
+  consumeToken();
+  auto [it, inserted] = regionScopes.back()->blocks.try_emplace(name, block);
+  if (!inserted)
+    return emitError(loc, "redefinition of block '") << name << "'";
+  if (consumeIf(Token::l_paren) && !consumeIf(Token::r_paren)) {
+    do {
+      UnresolvedOperand argName;
+      Type type;
+      std::optional<Location> argLoc;
+      if (parseSSAUse(argName, /*allowResultNumber=*/false) ||
+          parseToken(Token::colon, "':' and the type of the block argument"))
+        return failure();
+      type = parseType();
+      if (!type || parseOptionalTrailingLocation(argLoc))
+        return failure();
+      Location valueLoc = argLoc ? *argLoc : getEncodedSourceLocation(argName.location);
+      BlockArgument value = block->addArgument(type, valueLoc);
+      if (defineValues(argName.name, argName.location, Value(value)))
+        return failure();
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::r_paren, "')' to end the argument list"))
+      return failure();
+  }
+  return parseToken(Token::colon, "':' after block name");
+}
+
+ParseResult OperationParser::parseBlockBody(Block *block) {
+  while (getToken().isNot(Token::r_brace) && getToken().isNot(Token::caret_identifier)) {
+    if (getToken().is(Token::eof))
+      return emitError("expected '}' to close the region");
+    if (parseOperation(block))
+      return failure();
+  }
+  return success();
+}
+
+//===----------------------------------------------------------------------===//
+// Operations
+//===----------------------------------------------------------------------===//
+
+std::optional<OperationName> OperationParser::lookupOperationName(StringRef name, SMLoc loc,
+                                                                  bool generic) {
+  VextalContext *ctx = getContext();
+  if (std::optional<RegisteredOperationName> registered =
+          RegisteredOperationName::lookup(name, ctx))
+    return OperationName(*registered);
+  // The builtin dialect's ops may be written without their prefix
+  // (`module`).
+  if (!generic && !name.contains('.')) {
+    std::string builtinName = "builtin." + name;
+    if (std::optional<RegisteredOperationName> registered =
+            RegisteredOperationName::lookup(builtinName, ctx))
+      return OperationName(*registered);
+  }
+  StringRef dialectName = name.contains('.') ? name.split('.').first : StringRef();
+  Dialect *dialect = dialectName.empty() ? nullptr : ctx->getLoadedDialect(dialectName);
+  bool allowed = ctx->allowsUnregisteredDialects() || (dialect && dialect->allowsUnknownOperations());
+  if (allowed && generic)
+    return OperationName(name, ctx);
+  if (allowed)
+    emitError(loc, "unregistered operation '")
+        << name << "' has no custom assembly form; write it in the generic form";
+  else if (dialect)
+    emitError(loc, "unregistered operation '")
+        << name << "' found in dialect ('" << dialectName
+        << "') that does not allow unknown operations";
+  else if (!dialectName.empty())
+    emitError(loc, "unregistered dialect '")
+        << dialectName << "' of operation '" << name << "'";
+  else
+    emitError(loc, "unregistered operation '") << name << "'";
+  return std::nullopt;
+}
+
+ParseResult OperationParser::parseOperation(Block *block) {
+  SMLoc opLoc = getToken().getLoc();
+  SmallVector<ResultGroup, 1> groups;
+  uint64_t numResults = 0;
+  if (getToken().is(Token::percent_identifier)) {
+    do {
+      if (getToken().isNot(Token::percent_identifier))
+        return emitWrongTokenError("SSA value name");
+      ResultGroup group{getTokenSpelling(), 1, getToken().getLoc()};
+      if (group.name.contains('#'))
+        return emitError("expected a result name without '#'");
+      consumeToken();
+      if (consumeIf(Token::colon)) {
+        std::optional<uint64_t> count = getToken().getUInt64IntegerValue();
+        if (!count || *count == 0 || *count > (1u << 24))
+          return emitError("expected a positive number of results");
+        group.count = static_cast<unsigned>(*count);
+        consumeToken();
+      }
+      numResults += group.count;
+      if (numResults > (1u << 24))
+        return emitError(group.loc, "too many results");
+      groups.push_back(group);
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::equal, "'=' after the result names"))
+      return failure();
+  }
+
+  Operation *op = nullptr;
+  if (getToken().is(Token::string))
+    op = parseGenericOperation(opLoc);
+  else if (getToken().is(Token::bare_identifier))
+    op = parseCustomOperation(opLoc, groups);
+  else
+    return emitWrongTokenError("operation name");
+  if (!op)
+    return failure();
+  block->push_back(op);
+
+  std::optional<Location> trailing;
+  if (parseOptionalTrailingLocation(trailing))
+    return failure();
+  if (trailing)
+    op->setLoc(*trailing);
+
+  if (groups.empty())
+    return success();
+  if (numResults != op->getNumResults())
+    return emitError(opLoc, "operation defines ")
+           << op->getNumResults() << " results but was provided " << numResults << " to bind";
+  unsigned next = 0;
+  for (const ResultGroup &group : groups) {
+    SmallVector<Value, 1> values;
+    values.reserve(group.count);
+    for (unsigned i = 0; i < group.count; ++i)
+      values.push_back(op->getResult(next + i));
+    next += group.count;
+    if (defineValues(group.name, group.loc, values))
+      return failure();
+  }
+  return success();
+}
+
+Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
+  const Token nameTok = getToken();
+  SMLoc nameLoc = nameTok.getLoc();
+  StringRef spelling = nameTok.getSpelling();
+  OperationName::Impl *nameImpl = nullptr;
+  if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
+    nameImpl = it->second;
+  } else {
+    std::string name = nameTok.getStringValue();
+    if (name.empty()) {
+      emitError(nameLoc, "empty operation name");
+      return nullptr;
+    }
+    std::optional<OperationName> found = lookupOperationName(name, nameLoc, /*generic=*/true);
+    if (!found)
+      return nullptr;
+    nameImpl = found->getImpl();
+    opNameCache.try_emplace(spelling, nameImpl);
+  }
+  OperationName name(nameImpl);
+  consumeToken();
+
+  SmallVector<UnresolvedOperand, 4> operands;
+  if (parseToken(Token::l_paren, "'(' to start the operand list"))
+    return nullptr;
+  if (!consumeIf(Token::r_paren)) {
+    do {
+      operands.emplace_back();
+      if (parseSSAUse(operands.back(), /*allowResultNumber=*/true))
+        return nullptr;
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::r_paren, "')' to end the operand list"))
+      return nullptr;
+  }
+  if (getToken().is(Token::l_square)) {
+    emitError("successor lists are not supported");
+    return nullptr;
+  }
+
+  Attribute properties;
+  SMLoc propertiesLoc;
+  if (consumeIf(Token::less)) {
+    propertiesLoc = getToken().getLoc();
+    if (getToken().isNot(Token::l_brace)) {
+      emitWrongTokenError("'{' to start the properties dictionary");
+      return nullptr;
+    }
+    properties = parseAttribute();
+    if (!properties || parseToken(Token::greater, "'>' to close the properties"))
+      return nullptr;
+  }
+
+  SmallVector<std::unique_ptr<Region>, 1> regions;
+  auto dropRegions = [&] {
+    for (std::unique_ptr<Region> &region : regions)
+      region->dropAllReferences();
+  };
+  if (consumeIf(Token::l_paren)) {
+    bool isolated = name.hasTrait<OpTrait::IsIsolatedFromAbove>();
+    do {
+      regions.push_back(std::make_unique<Region>());
+      if (parseRegion(*regions.back(), {}, false, isolated, name))
+        return dropRegions(), nullptr;
+    } while (consumeIf(Token::comma));
+    if (parseToken(Token::r_paren, "')' to end the region list"))
+      return dropRegions(), nullptr;
+  }
+
+  NamedAttrList attributes;
+  if (getToken().is(Token::l_brace) && parseAttributeDict(attributes))
+    return dropRegions(), nullptr;
+
+  if (parseToken(Token::colon, "':' followed by the operation's type"))
+    return dropRegions(), nullptr;
+  SMLoc typeLoc = getToken().getLoc();
+  SmallVector<Type, 4> inputs, results;
+  if (getToken().isNot(Token::l_paren)) {
+    emitWrongTokenError("function type");
+    return dropRegions(), nullptr;
+  }
+  if (parseTypeListParens(inputs) || parseToken(Token::arrow, "'->' in the operation's type") ||
+      parseFunctionResultTypes(results))
+    return dropRegions(), nullptr;
+  if (operands.size() != inputs.size()) {
+    emitError(typeLoc, "number of operands and types do not match: got ")
+        << static_cast<uint64_t>(operands.size()) << " operands and "
+        << static_cast<uint64_t>(inputs.size()) << " types";
+    return dropRegions(), nullptr;
+  }
+  SmallVector<Value, 4> values;
+  values.reserve(operands.size());
+  for (size_t i = 0, e = operands.size(); i < e; ++i) {
+    Value value = resolveSSAUse(operands[i], inputs[i]);
+    if (!value)
+      return dropRegions(), nullptr;
+    values.push_back(value);
+  }
+
+  Location loc = getEncodedSourceLocation(opLoc);
+  Operation *op;
+  if (properties) {
+    int byteSize = name.getOpPropertyByteSize();
+    size_t words = byteSize > 0 ? (size_t(byteSize) + sizeof(std::max_align_t) - 1) /
+                                      sizeof(std::max_align_t)
+                                : 0;
+    std::unique_ptr<std::max_align_t[]> storage(words ? new std::max_align_t[words] : nullptr);
+    OpaqueProperties record(storage.get());
+    if (words)
+      name.initOpProperties(record, OpaqueProperties(nullptr));
+    auto emitAtProperties = [&] { return emitError(propertiesLoc); };
+    if (failed(name.setOpPropertiesFromAttribute(record, properties, emitAtProperties))) {
+      if (!hadError())
+        emitError(propertiesLoc, "invalid properties ") << properties << " for '" << name << "'";
+      if (words)
+        name.destroyOpProperties(record);
+      return dropRegions(), nullptr;
+    }
+    op = Operation::create(loc, name, results, values, std::move(attributes), record,
+                           static_cast<unsigned>(regions.size()));
+    if (words)
+      name.destroyOpProperties(record);
+  } else {
+    op = Operation::create(loc, name, results, values, std::move(attributes),
+                           OpaqueProperties(nullptr), static_cast<unsigned>(regions.size()));
+  }
+  for (size_t i = 0, e = regions.size(); i < e; ++i)
+    op->getRegion(static_cast<unsigned>(i)).takeBody(*regions[i]);
+  return op;
+}
+
+Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGroup> groups) {
+  StringRef spelling = getTokenSpelling();
+  SMLoc nameLoc = getToken().getLoc();
+  OperationName::Impl *nameImpl = nullptr;
+  if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
+    nameImpl = it->second;
+  } else {
+    std::optional<OperationName> found = lookupOperationName(spelling, nameLoc, false);
+    if (!found)
+      return nullptr;
+    nameImpl = found->getImpl();
+    opNameCache.try_emplace(spelling, nameImpl);
+  }
+  OperationName name(nameImpl);
+  OperationName::ParseAssemblyFn parseFn = name.getParseAssemblyFn();
+  if (!parseFn) {
+    emitError(nameLoc, "operation '") << name.getStringRef()
+                                      << "' has no custom assembly form; use the generic form";
+    return nullptr;
+  }
+  consumeToken();
+
+  OperationState state(getEncodedSourceLocation(opLoc), name);
+  CustomOpAsmParser asmParser(*this, nameLoc, name, groups);
+  auto dropRegions = [&] {
+    for (std::unique_ptr<Region> &region : state.regions)
+      region->dropAllReferences();
+  };
+  if (parseFn(asmParser, state) || hadError()) {
+    if (!hadError())
+      emitError(nameLoc, "failed to parse '") << name.getStringRef() << "'";
+    return dropRegions(), nullptr;
+  }
+  Operation *op = Operation::create(state);
+  if (!op) {
+    // Creation reported why.
+    Parser::state.hadError = true;
+    return dropRegions(), nullptr;
+  }
+  return op;
+}
+
+ParseResult OperationParser::parseTopLevel(Block *block) {
+  while (getToken().isNot(Token::eof)) {
+    if (parseOperation(block))
+      return failure();
+  }
+  return finalizeValueScope(*valueScopes.front());
+}
+
+} // namespace
+
+LogicalResult parseOperations(ParserState &state, Block *block) {
+  // Remember where this parse starts so a failure removes only its own ops.
+  Operation *last = block->empty() ? nullptr : &block->back();
+  LogicalResult result = success();
+  {
+    OperationParser parser(state);
+    if (parser.parseTopLevel(block)) {
+      result = failure();
+      // Drop every use first (of placeholders too), then erase.
+      auto first = last ? std::next(Block::iterator(last)) : block->begin();
+      for (auto it = first; it != block->end(); ++it)
+        it->dropAllReferences();
+      while (!block->empty() && &block->back() != last)
+        block->back().erase();
+    }
+  }
+  return result;
+}
+
+} // namespace vextal::detail

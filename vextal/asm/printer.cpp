@@ -1,0 +1,615 @@
+//===- printer.cpp - Writing operations as text ----------------------------===//
+//
+// OperationPrinter walks the tree once, after SSANamer has named everything.
+// Types repeat a lot, so their text is cached per printer; so is the text of
+// attribute dictionaries printed in full (the generic form), which are
+// uniqued and shared by many ops.
+//
+//===----------------------------------------------------------------------===//
+
+#include "vextal/asm/printer.h"
+
+#include "vextal/asm/op_asm_interface.h"
+#include "vextal/asm/op_asm_printer.h"
+#include "vextal/asm/ssa_namer.h"
+#include "vextal/ir/builtin_attributes.h"
+#include "vextal/ir/builtin_types.h"
+#include "vextal/ir/op_traits.h"
+#include "vextal/ir/operation.h"
+
+#include <cstring>
+
+namespace vextal {
+
+namespace {
+/// `[a-zA-Z_][a-zA-Z0-9_$.]*`: an attribute name or symbol printed unquoted.
+bool isBareIdentifier(StringRef name) {
+  if (name.empty())
+    return false;
+  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!isLetter(name[0]) && name[0] != '_')
+    return false;
+  for (char c : name)
+    if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$' && c != '.')
+      return false;
+  return true;
+}
+
+void printKeywordOrStringTo(raw_ostream &os, StringRef text) {
+  if (isBareIdentifier(text))
+    os << text;
+  else
+    printEscapedString(os, text);
+}
+
+bool isElided(StringRef name, ArrayRef<StringRef> elided) {
+  for (StringRef e : elided)
+    if (e == name)
+      return true;
+  return false;
+}
+
+/// ` {a = 1, b}` without the elided names; nothing when none remains.
+void printAttrDict(raw_ostream &os, ArrayRef<NamedAttribute> attrs,
+                   ArrayRef<StringRef> elidedAttrs) {
+  bool first = true;
+  for (const NamedAttribute &attr : attrs) {
+    StringRef name = attr.getNameStr();
+    if (!elidedAttrs.empty() && isElided(name, elidedAttrs))
+      continue;
+    os << (first ? " {" : ", ");
+    first = false;
+    printKeywordOrStringTo(os, name);
+    if (!isa<UnitAttr>(attr.getValue())) {
+      os << " = ";
+      attr.getValue().print(os);
+    }
+  }
+  if (!first)
+    os << '}';
+}
+
+bool isIsolatedFromAbove(Operation *op) {
+  return op->isRegistered() && op->hasTrait<OpTrait::IsIsolatedFromAbove>();
+}
+
+/// The op whose scope names the values around `start`: the closest
+/// isolated-from-above op from `start` upwards, else the top-most one.
+void nameScopeContaining(SSANamer &namer, Operation *start) {
+  Operation *scope = start;
+  while (!isIsolatedFromAbove(scope) && scope->getParentOp())
+    scope = scope->getParentOp();
+  if (isIsolatedFromAbove(scope))
+    namer.nameRegionsOf(scope);
+  else
+    namer.nameOperation(scope);
+}
+
+void nameForPrinting(SSANamer &namer, Operation *op, const OpPrintingFlags &flags) {
+  Operation *parent = op->getParentOp();
+  if (flags.shouldUseLocalScope() || !parent)
+    namer.nameOperation(op);
+  else
+    nameScopeContaining(namer, parent);
+}
+} // namespace
+
+//===----------------------------------------------------------------------===//
+// OpAsmPrinter: the parts that need no printer state
+//===----------------------------------------------------------------------===//
+
+OpAsmPrinter::~OpAsmPrinter() = default;
+
+void OpAsmPrinter::printType(Type type) { getStream() << type; }
+
+void OpAsmPrinter::printAttribute(Attribute attr) { attr.print(getStream()); }
+
+void OpAsmPrinter::printAttributeWithoutType(Attribute attr) {
+  attr.print(getStream(), /*elideType=*/true);
+}
+
+void OpAsmPrinter::printStrippedAttrOrType(Attribute attr) {
+  if (!isa_and_nonnull<DenseArrayAttr>(attr)) {
+    printAttribute(attr);
+    return;
+  }
+  // `array<i64: 1, 2>` becomes `[1, 2]`; element types hold no ':'.
+  SmallVector<char, 64> text;
+  {
+    raw_svector_ostream buffer(text);
+    attr.print(buffer);
+  }
+  StringRef full(text.data(), text.size());
+  size_t colon = full.find(':');
+  raw_ostream &os = getStream();
+  os << '[';
+  if (colon != StringRef::npos && full.size() >= colon + 3)
+    os << full.substr(colon + 2, full.size() - colon - 3);
+  os << ']';
+}
+
+void OpAsmPrinter::printOptionalAttrDict(ArrayRef<NamedAttribute> attrs,
+                                         ArrayRef<StringRef> elidedAttrs) {
+  printAttrDict(getStream(), attrs, elidedAttrs);
+}
+
+void OpAsmPrinter::printOptionalAttrDictWithKeyword(ArrayRef<NamedAttribute> attrs,
+                                                    ArrayRef<StringRef> elidedAttrs) {
+  for (const NamedAttribute &attr : attrs) {
+    if (isElided(attr.getNameStr(), elidedAttrs))
+      continue;
+    getStream() << " attributes";
+    printOptionalAttrDict(attrs, elidedAttrs);
+    return;
+  }
+}
+
+void OpAsmPrinter::printKeywordOrString(StringRef keyword) {
+  printKeywordOrStringTo(getStream(), keyword);
+}
+
+void OpAsmPrinter::printString(StringRef text) { printEscapedString(getStream(), text); }
+
+void OpAsmPrinter::printSymbolName(StringRef name) {
+  getStream() << '@';
+  printKeywordOrStringTo(getStream(), name);
+}
+
+void OpAsmPrinter::printFunctionalType(Operation *op) {
+  printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
+}
+
+void OpAsmPrinter::printFunctionalType(TypeRange inputs, TypeRange results) {
+  raw_ostream &os = getStream();
+  os << '(';
+  bool needComma = false;
+  for (Type type : inputs) {
+    if (needComma)
+      os << ", ";
+    needComma = true;
+    printType(type);
+  }
+  os << ") -> ";
+  printArrowTypeList(results);
+}
+
+void OpAsmPrinter::printArrowTypeList(TypeRange types) {
+  raw_ostream &os = getStream();
+  // A lone function type is wrapped so that its own arrow stays inside.
+  bool wrap = types.size() != 1 || isa<FunctionType>(*types.begin());
+  if (wrap)
+    os << '(';
+  bool needComma = false;
+  for (Type type : types) {
+    if (needComma)
+      os << ", ";
+    needComma = true;
+    printType(type);
+  }
+  if (wrap)
+    os << ')';
+}
+
+//===----------------------------------------------------------------------===//
+// OperationPrinter
+//===----------------------------------------------------------------------===//
+
+namespace {
+class OperationPrinter final : public OpAsmPrinter {
+public:
+  OperationPrinter(raw_ostream &os, const OpPrintingFlags &flags, const SSANamer &namer)
+      : os(os), flags(flags), namer(namer) {
+    defaultDialects.push_back(StringRef());
+  }
+
+  raw_ostream &getStream() const override { return os; }
+
+  void printOperand(Value value) override { printOperand(value, os); }
+  void printOperand(Value value, raw_ostream &out) override {
+    if (!value) {
+      out << "<<NULL VALUE>>";
+      return;
+    }
+    if (!namer.printValueName(value, out))
+      out << "<<UNKNOWN SSA VALUE>>";
+  }
+  void printSuccessor(Block *successor) override {
+    if (!successor || !namer.printBlockName(successor, os))
+      os << "<<UNKNOWN BLOCK>>";
+  }
+
+  void printType(Type type) override;
+
+  void printRegion(Region &region, bool printEntryBlockArgs, bool printBlockTerminators,
+                   bool printEmptyBlock) override;
+  void printRegionArgument(BlockArgument arg, ArrayRef<NamedAttribute> argAttrs,
+                           bool omitType) override;
+  void printNewline() override {
+    os << '\n';
+    os.indent(indent);
+  }
+  void increaseIndent() override { indent += 2; }
+  void decreaseIndent() override { indent = indent >= 2 ? indent - 2 : 0; }
+  void printOptionalLocationSpecifier(Location loc) override {
+    if (!flags.shouldPrintDebugInfo())
+      return;
+    os << ' ';
+    loc.print(os);
+  }
+
+  void printGenericOp(Operation *op, bool printOpName) override;
+  void printCustomOrGenericOp(Operation *op) override;
+  StringRef getDefaultDialect() const override { return defaultDialects.back(); }
+
+  /// Results, the op and its location.
+  void printFullOp(Operation *op);
+
+private:
+  void printResultDefinitions(Operation *op);
+  void printBlock(Block &block, bool printHeader, bool printTerminator);
+  bool printsAsModule(Operation *op);
+  void printModule(Operation *op);
+  StringRef cacheText(SmallVectorImpl<char> &text);
+
+  raw_ostream &os;
+  const OpPrintingFlags &flags;
+  const SSANamer &namer;
+  unsigned indent = 0;
+  /// The default dialect of each enclosing op; innermost last.
+  SmallVector<StringRef, 8> defaultDialects;
+  DenseMap<Type, StringRef> typeText;
+  DenseMap<Attribute, StringRef> dictText;
+  BumpPtrAllocator arena;
+};
+
+/// Dictionaries longer than this are not worth keeping.
+constexpr size_t kMaxCachedDictionary = 256;
+
+StringRef OperationPrinter::cacheText(SmallVectorImpl<char> &text) {
+  char *memory = arena.Allocate<char>(text.empty() ? 1 : text.size());
+  if (!text.empty())
+    std::memcpy(memory, text.data(), text.size());
+  return StringRef(memory, text.size());
+}
+
+void OperationPrinter::printType(Type type) {
+  if (!type) {
+    os << "<<NULL TYPE>>";
+    return;
+  }
+  auto it = typeText.find(type);
+  if (it == typeText.end()) {
+    SmallVector<char, 64> text;
+    {
+      raw_svector_ostream buffer(text);
+      type.print(buffer);
+    }
+    it = typeText.try_emplace(type, cacheText(text)).first;
+  }
+  os << it->second;
+}
+
+void OperationPrinter::printRegionArgument(BlockArgument arg, ArrayRef<NamedAttribute> argAttrs,
+                                           bool omitType) {
+  printOperand(arg);
+  if (!omitType) {
+    os << ": ";
+    printType(arg.getType());
+  }
+  printAttrDict(os, argAttrs, {});
+  printOptionalLocationSpecifier(arg.getLoc());
+}
+
+void OperationPrinter::printRegion(Region &region, bool printEntryBlockArgs,
+                                   bool printBlockTerminators, bool printEmptyBlock) {
+  os << "{\n";
+  if (!region.empty()) {
+    Block &entry = region.front();
+    bool entryHeader = printEntryBlockArgs && (!entry.args_empty() || region.getNumBlocks() > 1 ||
+                                               (printEmptyBlock && entry.empty()));
+    bool first = true;
+    for (Block &block : region) {
+      printBlock(block, first ? entryHeader : true, printBlockTerminators);
+      first = false;
+    }
+  }
+  os.indent(indent);
+  os << '}';
+}
+
+void OperationPrinter::printBlock(Block &block, bool printHeader, bool printTerminator) {
+  if (printHeader) {
+    os.indent(indent);
+    printSuccessor(&block);
+    if (!block.args_empty()) {
+      os << '(';
+      bool needComma = false;
+      for (BlockArgument arg : block.getArguments()) {
+        if (needComma)
+          os << ", ";
+        needComma = true;
+        printRegionArgument(arg, {}, false);
+      }
+      os << ')';
+    }
+    os << ":\n";
+  }
+
+  indent += 2;
+  Operation *last = block.empty() ? nullptr : &block.back();
+  bool skipLast = !printTerminator && last && last->mightHaveTrait<OpTrait::IsTerminator>();
+  for (Operation &op : block) {
+    if (skipLast && &op == last)
+      break;
+    os.indent(indent);
+    printFullOp(&op);
+    os << '\n';
+  }
+  indent -= 2;
+}
+
+void OperationPrinter::printResultDefinitions(Operation *op) {
+  ArrayRef<unsigned> starts = namer.getResultGroupStarts(op);
+  if (starts.empty())
+    return;
+  unsigned numResults = op->getNumResults();
+  for (size_t g = 0; g < starts.size(); ++g) {
+    if (g)
+      os << ", ";
+    unsigned start = starts[g];
+    unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+    if (!namer.printValueName(op->getResult(start), os, /*printResultNumber=*/false))
+      os << "<<UNKNOWN SSA VALUE>>";
+    if (end - start > 1)
+      os << ':' << (end - start);
+  }
+  os << " = ";
+}
+
+void OperationPrinter::printFullOp(Operation *op) {
+  printResultDefinitions(op);
+  printCustomOrGenericOp(op);
+  printOptionalLocationSpecifier(op->getLoc());
+}
+
+bool OperationPrinter::printsAsModule(Operation *op) {
+  return op->isRegistered() && op->getNumRegions() == 1 && op->getNumResults() == 0 &&
+         op->getNumOperands() == 0 && op->getName().getStringRef() == "builtin.module";
+}
+
+void OperationPrinter::printModule(Operation *op) {
+  os << "module";
+  SmallVector<NamedAttribute, 8> attrs(op->getAttrs().begin(), op->getAttrs().end());
+  if (op->getPropertiesStorageSize())
+    if (auto props = dyn_cast_or_null<DictionaryAttr>(op->getPropertiesAsAttribute()))
+      attrs.append(props.begin(), props.end());
+  SmallVector<StringRef, 1> elided;
+  for (const NamedAttribute &attr : attrs) {
+    if (attr.getNameStr() != "sym_name")
+      continue;
+    if (auto name = dyn_cast<StringAttr>(attr.getValue())) {
+      os << ' ';
+      printSymbolName(name.getValue());
+      elided.push_back("sym_name");
+    }
+  }
+  printOptionalAttrDictWithKeyword(attrs, elided);
+  os << ' ';
+  defaultDialects.push_back(StringRef());
+  printRegion(op->getRegion(0), /*printEntryBlockArgs=*/false, /*printBlockTerminators=*/true,
+              /*printEmptyBlock=*/false);
+  defaultDialects.pop_back();
+}
+
+void OperationPrinter::printCustomOrGenericOp(Operation *op) {
+  if (!flags.shouldPrintGenericOpForm() && op->isRegistered()) {
+    if (printsAsModule(op)) {
+      printModule(op);
+      return;
+    }
+    StringRef enclosingDialect = defaultDialects.back();
+    bool pushed = op->getNumRegions() != 0;
+    if (pushed)
+      defaultDialects.push_back(getDefaultDialectOf(op));
+    op->getName().printAssembly(op, *this, enclosingDialect);
+    if (pushed)
+      defaultDialects.pop_back();
+    return;
+  }
+  printGenericOp(op, /*printOpName=*/true);
+}
+
+void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
+  if (printOpName)
+    printEscapedString(os, op->getName().getStringRef());
+  os << '(';
+  printOperands(op->getOperands());
+  os << ')';
+
+  if (op->getPropertiesStorageSize())
+    if (Attribute props = op->getPropertiesAsAttribute()) {
+      os << " <";
+      printAttribute(props);
+      os << '>';
+    }
+
+  if (unsigned numRegions = op->getNumRegions()) {
+    // Generic regions print their ops with full names.
+    defaultDialects.push_back(StringRef());
+    os << " (";
+    for (unsigned i = 0; i < numRegions; ++i) {
+      if (i)
+        os << ", ";
+      printRegion(op->getRegion(i), /*printEntryBlockArgs=*/true, /*printBlockTerminators=*/true,
+                  /*printEmptyBlock=*/true);
+    }
+    os << ')';
+    defaultDialects.pop_back();
+  }
+
+  DictionaryAttr attrs = op->getAttrDictionary();
+  if (attrs && !attrs.empty()) {
+    auto it = dictText.find(attrs);
+    if (it != dictText.end()) {
+      os << it->second;
+    } else {
+      SmallVector<char, 128> text;
+      {
+        raw_svector_ostream buffer(text);
+        printAttrDict(buffer, attrs.getValue(), {});
+      }
+      os << StringRef(text.data(), text.size());
+      if (text.size() <= kMaxCachedDictionary)
+        dictText.try_emplace(attrs, cacheText(text));
+    }
+  }
+
+  os << " : ";
+  printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
+}
+
+//===----------------------------------------------------------------------===//
+// Hooks for Operation::print and OpState::printOpName
+//===----------------------------------------------------------------------===//
+
+void printOpNameHook(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
+  StringRef name = op->getName().getStringRef();
+  if (!defaultDialect.empty() && name.size() > defaultDialect.size() &&
+      name.starts_with(defaultDialect) && name[defaultDialect.size()] == '.')
+    name = name.drop_front(defaultDialect.size() + 1);
+  p.getStream() << name;
+}
+
+void printGenericOpHook(Operation *op, OpAsmPrinter &p) { p.printGenericOp(op, true); }
+
+void printOperationHook(Operation *op, raw_ostream &os) { printOperation(op, os); }
+
+struct HookInstaller {
+  HookInstaller() { registerAsmPrinterHooks(); }
+} installHooks;
+} // namespace
+
+void registerAsmPrinterHooks() {
+  detail::OpAsmHooks &hooks = detail::getOpAsmHooks();
+  if (hooks.printOperation == &printOperationHook)
+    return;
+  hooks.printOperation = &printOperationHook;
+  hooks.printOpName = &printOpNameHook;
+  hooks.printGenericOp = &printGenericOpHook;
+}
+
+//===----------------------------------------------------------------------===//
+// Entry points
+//===----------------------------------------------------------------------===//
+
+namespace {
+/// Collects output in a large buffer and hands it to `target` in big
+/// pieces: string and vector streams do not buffer, and the printer writes
+/// many tiny pieces.
+class BufferedForwardingStream final : public raw_ostream {
+public:
+  explicit BufferedForwardingStream(raw_ostream &target) : target(target) {
+    SetBufferSize(kBufferSize);
+  }
+  ~BufferedForwardingStream() override { flush(); }
+
+private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+  void write_impl(const char *data, size_t size) override {
+    target.write(data, size);
+    written += size;
+  }
+  uint64_t current_pos() const override { return written; }
+
+  raw_ostream &target;
+  uint64_t written = 0;
+};
+} // namespace
+
+AsmState::AsmState(Operation *op, const OpPrintingFlags &flags)
+    : namer(std::make_unique<SSANamer>()), flags(flags) {
+  nameForPrinting(*namer, op, flags);
+}
+
+AsmState::~AsmState() = default;
+
+void printOperation(Operation *op, raw_ostream &os, AsmState &state) {
+  registerAsmPrinterHooks();
+  if (!op) {
+    os << "<<NULL OPERATION>>\n";
+    return;
+  }
+  BufferedForwardingStream buffered(os);
+  OperationPrinter printer(buffered, state.getFlags(), state.getNamer());
+  printer.printFullOp(op);
+  buffered << '\n';
+}
+
+void printOperation(Operation *op, raw_ostream &os, const OpPrintingFlags &flags) {
+  if (!op) {
+    os << "<<NULL OPERATION>>\n";
+    return;
+  }
+  AsmState state(op, flags);
+  printOperation(op, os, state);
+}
+
+void print(Operation *op, raw_ostream &os, const OpPrintingFlags &flags) {
+  printOperation(op, os, flags);
+}
+
+std::string printToString(Operation *op, const OpPrintingFlags &flags) {
+  std::string text;
+  {
+    raw_string_ostream os(text);
+    printOperation(op, os, flags);
+  }
+  return text;
+}
+
+void printValueAsOperand(Value value, raw_ostream &os, AsmState &state) {
+  registerAsmPrinterHooks();
+  if (!value) {
+    os << "<<NULL VALUE>>";
+    return;
+  }
+  if (!state.getNamer().printValueName(value, os))
+    os << "<<UNKNOWN SSA VALUE>>";
+}
+
+void printValueAsOperand(Value value, raw_ostream &os, const OpPrintingFlags &flags) {
+  registerAsmPrinterHooks();
+  if (!value) {
+    os << "<<NULL VALUE>>";
+    return;
+  }
+  SSANamer namer;
+  if (auto result = dyn_cast<OpResult>(value)) {
+    Operation *owner = result.getOwner();
+    nameForPrinting(namer, owner, flags);
+  } else if (Operation *parent = cast<BlockArgument>(value).getOwner()->getParentOp()) {
+    nameScopeContaining(namer, parent);
+  }
+  if (!namer.printValueName(value, os))
+    os << "<<UNKNOWN SSA VALUE>>";
+}
+
+std::string getValueAsOperandString(Value value) {
+  std::string text;
+  {
+    raw_string_ostream os(text);
+    printValueAsOperand(value, os);
+  }
+  return text;
+}
+
+void printBlockAsOperand(Block *block, raw_ostream &os) {
+  SSANamer namer;
+  if (block)
+    if (Operation *parent = block->getParentOp())
+      nameScopeContaining(namer, parent);
+  if (!block || !namer.printBlockName(block, os))
+    os << "<<UNKNOWN BLOCK>>";
+}
+
+} // namespace vextal

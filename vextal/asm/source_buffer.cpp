@@ -1,0 +1,82 @@
+//===- source_buffer.cpp - A named text buffer with positions -------------===//
+
+#include "vextal/asm/source_buffer.h"
+
+#include "vextal/ir/diagnostics.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vextal {
+
+SourceBuffer::SourceBuffer(std::string name, StringRef text, unsigned firstLine)
+    : name(std::move(name)), text(text.data(), text.size()), firstLine(firstLine) {}
+
+void SourceBuffer::buildLineTable() const {
+  lineStarts.clear();
+  lineStarts.push_back(0);
+  const char *begin = text.data();
+  const char *end = begin + text.size();
+  for (const char *p = begin; p < end;) {
+    const void *hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (!hit)
+      break;
+    p = static_cast<const char *>(hit) + 1;
+    lineStarts.push_back(static_cast<size_t>(p - begin));
+  }
+  lineTableBuilt = true;
+}
+
+unsigned SourceBuffer::findLineIndex(size_t offset) const {
+  if (!lineTableBuilt)
+    buildLineTable();
+  size_t n = lineStarts.size();
+  // Fast path: the same line as last time or one of the next few.
+  for (size_t i = lastLineIndex, e = std::min(n, size_t(lastLineIndex) + 4); i < e; ++i) {
+    if (lineStarts[i] > offset)
+      break;
+    if (i + 1 == n || lineStarts[i + 1] > offset) {
+      lastLineIndex = static_cast<unsigned>(i);
+      return lastLineIndex;
+    }
+  }
+  auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+  lastLineIndex = static_cast<unsigned>(it - lineStarts.begin() - 1);
+  return lastLineIndex;
+}
+
+std::pair<unsigned, unsigned> SourceBuffer::getLineAndColumn(const char *ptr) const {
+  size_t offset = contains(ptr) ? static_cast<size_t>(ptr - text.data()) : text.size();
+  unsigned index = findLineIndex(offset);
+  size_t column = offset - lineStarts[index] + 1;
+  return {firstLine + index,
+          static_cast<unsigned>(std::min<size_t>(column, std::numeric_limits<unsigned>::max()))};
+}
+
+std::optional<StringRef> SourceBuffer::getLineText(unsigned line) const {
+  if (!lineTableBuilt)
+    buildLineTable();
+  if (line < firstLine || line - firstLine >= lineStarts.size())
+    return std::nullopt;
+  size_t start = lineStarts[line - firstLine];
+  StringRef rest = getText().substr(start);
+  StringRef lineText = rest.substr(0, rest.find('\n'));
+  if (lineText.ends_with('\r'))
+    lineText = lineText.drop_back();
+  return lineText;
+}
+
+void SourceBuffer::registerSourceLines(const std::shared_ptr<SourceBuffer> &buffer,
+                                       DiagnosticEngine &engine) {
+  engine.setSourceLineProvider(
+      [buffer](StringRef file, unsigned line) -> std::optional<std::string> {
+        if (file != buffer->getName())
+          return std::nullopt;
+        if (std::optional<StringRef> text = buffer->getLineText(line))
+          return text->str();
+        return std::nullopt;
+      });
+}
+
+} // namespace vextal

@@ -1,0 +1,85 @@
+//===- source_buffer.h - A named text buffer with positions -----*- C++ -*-===//
+//
+// SourceBuffer owns the text being parsed under a name (the file name that
+// locations carry) and maps positions in it to 1-based line and column. The
+// line table is built on first use; lookups that move forward through the
+// text, as the parser's do, are O(1) amortised.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_ASM_SOURCE_BUFFER_H
+#define VEXTAL_ASM_SOURCE_BUFFER_H
+
+#include "vextal/support/imports.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vextal {
+class DiagnosticEngine;
+
+/// An opaque position in a source buffer (a pointer into its text).
+class SMLoc {
+public:
+  SMLoc() = default;
+  static SMLoc getFromPointer(const char *ptr) {
+    SMLoc loc;
+    loc.ptr = ptr;
+    return loc;
+  }
+  const char *getPointer() const { return ptr; }
+  bool isValid() const { return ptr != nullptr; }
+  friend bool operator==(SMLoc a, SMLoc b) { return a.ptr == b.ptr; }
+  friend bool operator!=(SMLoc a, SMLoc b) { return a.ptr != b.ptr; }
+
+private:
+  const char *ptr = nullptr;
+};
+
+class SourceBuffer {
+public:
+  /// Copies `text`. Lines are numbered from `firstLine` (a chunk of a larger
+  /// file keeps the file's line numbers).
+  SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1);
+  SourceBuffer(const SourceBuffer &) = delete;
+  SourceBuffer &operator=(const SourceBuffer &) = delete;
+
+  StringRef getName() const { return name; }
+  /// The text; always followed by a NUL byte that is not part of it.
+  StringRef getText() const { return StringRef(text.data(), text.size()); }
+  bool contains(const char *ptr) const {
+    return ptr >= text.data() && ptr <= text.data() + text.size();
+  }
+
+  /// 1-based line and column of `ptr` (a pointer into the text or its end).
+  std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr) const;
+  /// The text of `line` (numbered as getLineAndColumn does) without its
+  /// line break, or nullopt when there is no such line.
+  std::optional<StringRef> getLineText(unsigned line) const;
+
+  /// Makes `engine` show the lines of this buffer under diagnostics that name
+  /// it. The engine keeps the buffer alive; it replaces any earlier provider.
+  static void registerSourceLines(const std::shared_ptr<SourceBuffer> &buffer,
+                                  DiagnosticEngine &engine);
+
+private:
+  void buildLineTable() const;
+  unsigned findLineIndex(size_t offset) const;
+
+  std::string name;
+  std::string text;
+  unsigned firstLine;
+  /// Offsets of line starts; built lazily.
+  mutable std::vector<size_t> lineStarts;
+  mutable bool lineTableBuilt = false;
+  /// The line index of the last lookup (the parser asks in text order).
+  mutable unsigned lastLineIndex = 0;
+};
+
+} // namespace vextal
+
+#endif // VEXTAL_ASM_SOURCE_BUFFER_H

@@ -1,0 +1,332 @@
+//===- ssa_namer.cpp - Printed names of values and blocks ------------------===//
+
+#include "vextal/asm/ssa_namer.h"
+
+#include "vextal/asm/op_asm_interface.h"
+#include "vextal/ir/op_traits.h"
+#include "vextal/ir/operation.h"
+
+#include <cstring>
+
+namespace vextal {
+
+namespace {
+bool isNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || c == '.' || c == '-';
+}
+
+bool isAllDigits(StringRef text) {
+  if (text.empty())
+    return false;
+  for (char c : text)
+    if (c < '0' || c > '9')
+      return false;
+  return true;
+}
+
+/// Names the counters produce on their own: `%12` and `%arg3`. A hint equal
+/// to one of them is uniqued so that it never meets a counter's name.
+bool isReservedName(StringRef text, bool forBlock) {
+  if (forBlock)
+    return text.starts_with("bb") && isAllDigits(text.substr(2));
+  return isAllDigits(text) || (text.starts_with("arg") && isAllDigits(text.substr(3)));
+}
+
+bool isIsolatedFromAbove(Operation *op) {
+  return op->isRegistered() && op->hasTrait<OpTrait::IsIsolatedFromAbove>();
+}
+} // namespace
+
+void SSANamer::Name::print(raw_ostream &os) const {
+  switch (kind) {
+  case Number:
+    os << number;
+    return;
+  case Argument:
+    os << "arg" << number;
+    return;
+  case BlockNumber:
+    os << "bb" << number;
+    return;
+  case Text:
+    os.write(text, size);
+    return;
+  }
+}
+
+/// The names taken in one isolated-from-above scope.
+struct SSANamer::Scope {
+  DenseSet<StringRef> usedNames;
+  /// The next suffix to try per stem, so a run of equal hints stays linear.
+  DenseMap<StringRef, unsigned> nextSuffix;
+  unsigned nextValue = 0;
+  unsigned nextArgument = 0;
+};
+
+SSANamer::ValueEntry SSANamer::ValueEntry::make(const Name &name, uint32_t indexInGroup,
+                                               bool inGroup) {
+  ValueEntry entry;
+  entry.text = name.text;
+  entry.numberOrSize = name.kind == Name::Text ? name.size : name.number;
+  entry.packed = uint32_t(name.kind) | (uint32_t(inGroup) << 2) | (indexInGroup << 3);
+  return entry;
+}
+
+SSANamer::Name SSANamer::ValueEntry::getName() const {
+  Name name;
+  name.kind = static_cast<Name::Kind>(packed & 3);
+  name.text = text;
+  if (name.kind == Name::Text)
+    name.size = numberOrSize;
+  else
+    name.number = numberOrSize;
+  return name;
+}
+
+void SSANamer::setValueName(Value value, const Name &name, uint32_t indexInGroup, bool inGroup) {
+  values[value.getAsOpaquePointer()] = ValueEntry::make(name, indexInGroup, inGroup);
+}
+
+SSANamer::SSANamer() = default;
+SSANamer::~SSANamer() = default;
+
+StringRef SSANamer::copyToArena(StringRef text) {
+  char *memory = arena.Allocate<char>(text.size() ? text.size() : 1);
+  if (!text.empty())
+    std::memcpy(memory, text.data(), text.size());
+  return StringRef(memory, text.size());
+}
+
+SSANamer::Name SSANamer::makeTextName(StringRef hint, Scope &scope, bool forBlock) {
+  SmallVector<char, 32> candidate;
+  candidate.reserve(hint.size() + 4);
+  for (char c : hint)
+    candidate.push_back(isNameChar(c) ? c : '_');
+  StringRef stem(candidate.data(), candidate.size());
+
+  StringRef chosen;
+  if (!isReservedName(stem, forBlock) && !scope.usedNames.contains(stem)) {
+    chosen = copyToArena(stem);
+  } else {
+    // Look for `stem_N` starting where the last search for this stem ended.
+    StringRef stemKey = stem;
+    auto it = scope.nextSuffix.find(stem);
+    unsigned suffix = it == scope.nextSuffix.end() ? 0 : it->second;
+    SmallVector<char, 40> buffer;
+    for (;; ++suffix) {
+      buffer.assign(candidate.begin(), candidate.end());
+      buffer.push_back('_');
+      char digits[16];
+      unsigned n = 0, value = suffix;
+      do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+      } while (value);
+      while (n)
+        buffer.push_back(digits[--n]);
+      StringRef attempt(buffer.data(), buffer.size());
+      if (!scope.usedNames.contains(attempt))
+        break;
+    }
+    chosen = copyToArena(StringRef(buffer.data(), buffer.size()));
+    if (it == scope.nextSuffix.end())
+      stemKey = copyToArena(stem);
+    else
+      stemKey = it->first;
+    scope.nextSuffix[stemKey] = suffix + 1;
+  }
+  scope.usedNames.insert(chosen);
+
+  Name name;
+  name.kind = Name::Text;
+  name.text = chosen.data();
+  name.size = static_cast<uint32_t>(chosen.size());
+  return name;
+}
+
+namespace {
+/// The number of values defined in `op`'s results and regions.
+size_t countValues(Operation *op) {
+  size_t count = op->getNumResults();
+  for (Region &region : op->getRegions())
+    for (Block &block : region) {
+      count += block.getNumArguments();
+      for (Operation &nested : block)
+        count += nested.getNumRegions() ? countValues(&nested) : nested.getNumResults();
+    }
+  return count;
+}
+} // namespace
+
+void SSANamer::nameOperation(Operation *op) {
+  values.reserve(values.size() + countValues(op));
+  Scope scope;
+  nameOpResults(op, scope);
+  nameNestedRegions(op, scope);
+}
+
+void SSANamer::nameRegionsOf(Operation *scopeOp) {
+  values.reserve(values.size() + countValues(scopeOp));
+  Scope scope;
+  for (Region &region : scopeOp->getRegions())
+    nameRegion(region, scope);
+}
+
+void SSANamer::nameNestedRegions(Operation *op, Scope &scope) {
+  if (op->getNumRegions() == 0)
+    return;
+  if (isIsolatedFromAbove(op)) {
+    Scope inner;
+    for (Region &region : op->getRegions())
+      nameRegion(region, inner);
+    return;
+  }
+  for (Region &region : op->getRegions())
+    nameRegion(region, scope);
+}
+
+void SSANamer::nameOpResults(Operation *op, Scope &scope) {
+  unsigned numResults = op->getNumResults();
+  if (numResults == 0)
+    return;
+
+  // Hints first: they may name any subset of the results; each named result
+  // starts a group that runs to the next named one.
+  SmallVector<StringRef, 2> hints;
+  if (OpAsmOpInterface iface = dyn_cast<OpAsmOpInterface>(op)) {
+    iface.getAsmResultNames([&](Value value, StringRef hint) {
+      auto result = dyn_cast_or_null<OpResult>(value);
+      if (!result || result.getOwner() != op || hint.empty())
+        return;
+      if (hints.empty())
+        hints.resize(numResults);
+      hints[result.getResultNumber()] = hint;
+    });
+  }
+
+  auto assign = [&](unsigned start, unsigned end, Name name) {
+    bool multi = end - start > 1;
+    for (unsigned i = start; i < end; ++i)
+      setValueName(op->getResult(i), name, i - start, multi);
+  };
+  auto numbered = [&]() {
+    Name name;
+    name.kind = Name::Number;
+    name.number = scope.nextValue++;
+    return name;
+  };
+
+  if (hints.empty()) {
+    assign(0, numResults, numbered());
+    return;
+  }
+
+  SmallVector<unsigned, 2> starts;
+  for (unsigned i = 0; i < numResults; ++i)
+    if (i == 0 || !hints[i].empty())
+      starts.push_back(i);
+  for (size_t g = 0; g < starts.size(); ++g) {
+    unsigned start = starts[g];
+    unsigned end = g + 1 < starts.size() ? starts[g + 1] : numResults;
+    assign(start, end, hints[start].empty() ? numbered() : makeTextName(hints[start], scope));
+  }
+  if (starts.size() > 1)
+    groupStarts[op] = std::move(starts);
+}
+
+void SSANamer::nameRegion(Region &region, Scope &scope) {
+  if (region.empty())
+    return;
+  Operation *parent = region.getParentOp();
+  OpAsmOpInterface parentIface = parent ? dyn_cast<OpAsmOpInterface>(parent) : OpAsmOpInterface();
+
+  // Argument hints from the parent, block hints too.
+  DenseMap<Value, StringRef> argHints;
+  DenseMap<Block *, StringRef> blockHints;
+  if (parentIface) {
+    parentIface.getAsmBlockArgumentNames(region, [&](Value value, StringRef hint) {
+      if (!hint.empty())
+        argHints[value] = hint;
+    });
+    parentIface.getAsmBlockNames([&](Block *block, StringRef hint) {
+      if (block && block->getParent() == &region && !hint.empty())
+        blockHints[block] = hint;
+    });
+  }
+
+  // Block names are local to the region: `^bb0`, `^bb1`, ... or a hint.
+  unsigned nextBlock = 0;
+  Scope blockScope;
+  for (Block &block : region) {
+    Name name;
+    auto hint = blockHints.empty() ? blockHints.end() : blockHints.find(&block);
+    if (hint != blockHints.end()) {
+      name = makeTextName(hint->second, blockScope, /*forBlock=*/true);
+    } else {
+      name.kind = Name::BlockNumber;
+      name.number = nextBlock++;
+    }
+    blocks[&block] = name;
+  }
+
+  bool isEntry = true;
+  for (Block &block : region) {
+    for (BlockArgument arg : block.getArguments()) {
+      Name name;
+      auto hint = argHints.empty() ? argHints.end() : argHints.find(arg);
+      if (hint != argHints.end()) {
+        name = makeTextName(hint->second, scope);
+      } else if (isEntry) {
+        name.kind = Name::Argument;
+        name.number = scope.nextArgument++;
+      } else {
+        name.kind = Name::Number;
+        name.number = scope.nextValue++;
+      }
+      setValueName(arg, name);
+    }
+    isEntry = false;
+    for (Operation &op : block) {
+      nameOpResults(&op, scope);
+      nameNestedRegions(&op, scope);
+    }
+  }
+}
+
+bool SSANamer::hasName(Value value) const {
+  return values.find(value.getAsOpaquePointer()) != values.end();
+}
+
+bool SSANamer::printValueName(Value value, raw_ostream &os, bool printResultNumber) const {
+  auto it = values.find(value.getAsOpaquePointer());
+  if (it == values.end())
+    return false;
+  const ValueEntry &entry = it->second;
+  os << '%';
+  entry.getName().print(os);
+  if (printResultNumber && entry.inMultiResultGroup())
+    os << '#' << entry.getIndexInGroup();
+  return true;
+}
+
+bool SSANamer::printBlockName(Block *block, raw_ostream &os) const {
+  auto it = blocks.find(block);
+  if (it == blocks.end())
+    return false;
+  os << '^';
+  it->second.print(os);
+  return true;
+}
+
+ArrayRef<unsigned> SSANamer::getResultGroupStarts(Operation *op) const {
+  static const unsigned kSingleGroup[] = {0};
+  if (op->getNumResults() == 0)
+    return {};
+  auto it = groupStarts.find(op);
+  if (it != groupStarts.end())
+    return it->second;
+  return ArrayRef<unsigned>(kSingleGroup, 1);
+}
+
+} // namespace vextal

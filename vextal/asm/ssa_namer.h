@@ -1,0 +1,110 @@
+//===- ssa_namer.h - Printed names of values and blocks ---------*- C++ -*-===//
+//
+// SSANamer assigns every value and block below a root operation the name the
+// printer writes: the op's hint (`%extracted_slice`, `%extracted_slice_0`),
+// else `%0`, `%1`, ... in print order; entry block arguments `%arg0`, ...;
+// blocks `^bb0`, `^bb1` per region. Names are unique within each
+// isolated-from-above scope and restart in a nested one.
+//
+// The names are computed once, up front, into a map from value to a compact
+// record: a number, or text kept in the namer's arena, so printing allocates
+// nothing per op.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_ASM_SSA_NAMER_H
+#define VEXTAL_ASM_SSA_NAMER_H
+
+#include "vextal/ir/value.h"
+#include "vextal/support/imports.h"
+
+#include <cstdint>
+
+namespace vextal {
+class Block;
+class Operation;
+class Region;
+
+class SSANamer {
+public:
+  /// The printed form of one value or block name, without its sigil.
+  struct Name {
+    enum Kind : uint8_t { Number, Argument, BlockNumber, Text };
+    const char *text = nullptr;
+    uint32_t size = 0;   // text length (Text)
+    uint32_t number = 0; // `N`, `argN` or `bbN`
+    Kind kind = Number;
+
+    void print(raw_ostream &os) const;
+  };
+
+  SSANamer();
+  ~SSANamer();
+  SSANamer(const SSANamer &) = delete;
+  SSANamer &operator=(const SSANamer &) = delete;
+
+  /// Names the results of `op` and everything nested in it, as if `op`
+  /// started a fresh scope (the top-level operation being printed).
+  void nameOperation(Operation *op);
+  /// Names everything nested in the regions of `scopeOp` as one scope, but
+  /// not its results: used when printing part of a larger tree, so that the
+  /// names match a print of the whole scope.
+  void nameRegionsOf(Operation *scopeOp);
+
+  /// Writes `%name` or `%name#i`; false when `value` has no name.
+  bool printValueName(Value value, raw_ostream &os, bool printResultNumber = true) const;
+  bool hasName(Value value) const;
+  /// Writes `^name`; false when the block has no name.
+  bool printBlockName(Block *block, raw_ostream &os) const;
+
+  /// The result groups of `op`: the result numbers starting a group, in
+  /// order (one group starting at 0 unless hints split the results).
+  ArrayRef<unsigned> getResultGroupStarts(Operation *op) const;
+
+private:
+  struct Scope;
+  /// 16 bytes: the table is as large as the IR, so it is kept small.
+  struct ValueEntry {
+    const char *text = nullptr;
+    uint32_t numberOrSize = 0;
+    /// Name kind (2 bits), whether the value shares its name with other
+    /// results (1 bit), and its index in that group.
+    uint32_t packed = 0;
+
+    static ValueEntry make(const Name &name, uint32_t indexInGroup, bool inGroup);
+    Name getName() const;
+    bool inMultiResultGroup() const { return (packed >> 2) & 1; }
+    uint32_t getIndexInGroup() const { return packed >> 3; }
+  };
+  /// Values of neighbouring ops sit next to each other in memory; hashing by
+  /// address keeps them in neighbouring buckets, which matters for big IR.
+  struct AddressInfo {
+    static const void *getEmptyKey() { return reinterpret_cast<const void *>(~uintptr_t(0) << 12); }
+    static const void *getTombstoneKey() {
+      return reinterpret_cast<const void *>(~uintptr_t(1) << 12);
+    }
+    static unsigned getHashValue(const void *ptr) {
+      uintptr_t bits = reinterpret_cast<uintptr_t>(ptr) >> 3;
+      return static_cast<unsigned>(bits ^ (bits >> 29));
+    }
+    static bool isEqual(const void *lhs, const void *rhs) { return lhs == rhs; }
+  };
+  void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0,
+                    bool inGroup = false);
+
+  void nameRegion(Region &region, Scope &scope);
+  void nameOpResults(Operation *op, Scope &scope);
+  void nameNestedRegions(Operation *op, Scope &scope);
+  Name makeTextName(StringRef hint, Scope &scope, bool forBlock = false);
+  StringRef copyToArena(StringRef text);
+
+  DenseMap<const void *, ValueEntry, AddressInfo> values;
+  DenseMap<Block *, Name> blocks;
+  /// Group starts of ops whose hints split their results.
+  DenseMap<Operation *, SmallVector<unsigned, 2>> groupStarts;
+  BumpPtrAllocator arena;
+};
+
+} // namespace vextal
+
+#endif // VEXTAL_ASM_SSA_NAMER_H

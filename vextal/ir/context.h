@@ -1,0 +1,88 @@
+//===- context.h - The owner of all uniqued IR state ------------*- C++ -*-===//
+//
+// VextalContext owns the uniqued types and attributes, the loaded dialects and
+// registered operations (through DialectTable) and the diagnostic engine.
+// Uniquing of types and attributes is thread-safe.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_IR_CONTEXT_H
+#define VEXTAL_IR_CONTEXT_H
+
+#include "vextal/support/imports.h"
+
+#include <memory>
+#include <vector>
+
+namespace vextal {
+class Dialect;
+class DialectRegistry;
+struct DialectTable;
+class DiagnosticEngine;
+class StorageUniquer;
+class Type;
+class Attribute;
+
+namespace detail {
+struct VextalContextImpl;
+} // namespace detail
+
+class VextalContext {
+public:
+  VextalContext();
+  explicit VextalContext(const DialectRegistry &registry);
+  ~VextalContext();
+  VextalContext(const VextalContext &) = delete;
+  VextalContext &operator=(const VextalContext &) = delete;
+
+  //===--------------------------------------------------------------------===//
+  // Dialects. The non-template members of this group live with the dialect
+  // machinery (dialect.cpp, dialect_registry.cpp).
+  //===--------------------------------------------------------------------===//
+
+  Dialect *getLoadedDialect(StringRef ns);
+  template <class T> T *getLoadedDialect() {
+    return static_cast<T *>(getLoadedDialect(T::getDialectNamespace()));
+  }
+
+  /// Returns the dialect `ns`, creating it through `ctor` when it is not
+  /// loaded yet.
+  Dialect *getOrLoadDialect(StringRef ns, TypeID id, function_ref<std::unique_ptr<Dialect>()> ctor);
+  template <class T> T *getOrLoadDialect() {
+    return static_cast<T *>(getOrLoadDialect(
+        T::getDialectNamespace(), TypeID::get<T>(),
+        [this]() -> std::unique_ptr<Dialect> { return std::make_unique<T>(this); }));
+  }
+
+  /// True while the constructor of dialect `ns` is running.
+  bool isDialectLoading(StringRef ns) const;
+  void appendDialectRegistry(const DialectRegistry &registry);
+  const DialectRegistry &getDialectRegistry();
+  void loadAllAvailableDialects();
+  std::vector<Dialect *> getLoadedDialects();
+  bool allowsUnregisteredDialects();
+  void allowUnregisteredDialects(bool allow = true);
+
+  /// All dialect and operation-registration state. Created with the context.
+  DialectTable &getDialectTable();
+
+  //===--------------------------------------------------------------------===//
+  // Types, attributes and diagnostics.
+  //===--------------------------------------------------------------------===//
+
+  StorageUniquer &getTypeUniquer();
+  StorageUniquer &getAttributeUniquer();
+  DiagnosticEngine &getDiagEngine();
+
+  /// Internal state (cached singleton types and attributes).
+  detail::VextalContextImpl &getImpl() { return *impl; }
+
+private:
+  // Declared first so it is destroyed last: dialects may still hold types.
+  std::unique_ptr<detail::VextalContextImpl> impl;
+  std::unique_ptr<DialectTable> dialectTable;
+};
+
+} // namespace vextal
+
+#endif // VEXTAL_IR_CONTEXT_H

@@ -1,0 +1,45 @@
+//===- context_impl.h - Internal state of VextalContext ---------*- C++ -*-===//
+//
+// Not part of the public interface: included by the sources that build the
+// builtin types and attributes.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_IR_CONTEXT_IMPL_H
+#define VEXTAL_IR_CONTEXT_IMPL_H
+
+#include "vextal/ir/builtin_attributes.h"
+#include "vextal/ir/builtin_types.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/location.h"
+#include "vextal/ir/storage_uniquer.h"
+
+namespace vextal::detail {
+
+struct VextalContextImpl {
+  explicit VextalContextImpl(VextalContext *ctx) : typeUniquer(ctx), attributeUniquer(ctx) {}
+
+  StorageUniquer typeUniquer;
+  StorageUniquer attributeUniquer;
+  DiagnosticEngine diagEngine;
+
+  // Types and attributes cached so that their `get` does no lookup.
+  IndexType indexType;
+  IntegerType int1Type, int8Type, int16Type, int32Type, int64Type;
+  Float16Type f16Type;
+  BFloat16Type bf16Type;
+  Float32Type f32Type;
+  Float64Type f64Type;
+  NoneType noneType;
+  TokenType tokenType;
+
+  UnitAttr unitAttr;
+  BoolAttr trueAttr, falseAttr;
+  DictionaryAttr emptyDictionary;
+  UnknownLoc unknownLoc;
+};
+
+} // namespace vextal::detail
+
+#endif // VEXTAL_IR_CONTEXT_IMPL_H

@@ -1,0 +1,248 @@
+//===- diagnostics.cpp - Located error, warning and note reporting --------===//
+
+#include "vextal/ir/diagnostics.h"
+
+#include "vextal/ir/context.h"
+
+#include <mutex>
+
+namespace vextal {
+
+StringRef getSeverityName(DiagnosticSeverity severity) {
+  switch (severity) {
+  case DiagnosticSeverity::Note:
+    return "note";
+  case DiagnosticSeverity::Warning:
+    return "warning";
+  case DiagnosticSeverity::Error:
+    return "error";
+  case DiagnosticSeverity::Remark:
+    return "remark";
+  }
+  return "error";
+}
+
+//===----------------------------------------------------------------------===//
+// Diagnostic
+//===----------------------------------------------------------------------===//
+
+Diagnostic &Diagnostic::operator<<(double value) {
+  std::string text;
+  {
+    raw_string_ostream os(text);
+    os << value;
+  }
+  return *this << StringRef(text);
+}
+
+Diagnostic &Diagnostic::operator<<(Type type) {
+  raw_string_ostream os(message);
+  type.print(os);
+  return *this;
+}
+
+Diagnostic &Diagnostic::operator<<(Attribute attr) {
+  raw_string_ostream os(message);
+  attr.print(os);
+  return *this;
+}
+
+Diagnostic &Diagnostic::attachNote(std::optional<Location> noteLoc) {
+  notes.push_back(std::make_unique<Diagnostic>(noteLoc.value_or(loc), DiagnosticSeverity::Note));
+  return *notes.back();
+}
+
+void Diagnostic::print(raw_ostream &os) const { os << message; }
+
+//===----------------------------------------------------------------------===//
+// InFlightDiagnostic
+//===----------------------------------------------------------------------===//
+
+InFlightDiagnostic &InFlightDiagnostic::operator=(InFlightDiagnostic &&other) noexcept {
+  if (this != &other) {
+    report();
+    engine = other.engine;
+    diag = std::move(other.diag);
+    other.engine = nullptr;
+    other.diag.reset();
+  }
+  return *this;
+}
+
+InFlightDiagnostic::~InFlightDiagnostic() { report(); }
+
+Diagnostic &InFlightDiagnostic::attachNote(std::optional<Location> noteLoc) {
+  assert(isActive() && "attaching a note to a reported diagnostic");
+  return diag->attachNote(noteLoc);
+}
+
+void InFlightDiagnostic::report() {
+  if (diag && engine)
+    engine->emit(std::move(*diag));
+  diag.reset();
+  engine = nullptr;
+}
+
+void InFlightDiagnostic::abandon() {
+  diag.reset();
+  engine = nullptr;
+}
+
+//===----------------------------------------------------------------------===//
+// DiagnosticEngine
+//===----------------------------------------------------------------------===//
+
+struct DiagnosticEngine::Impl {
+  // Recursive: a handler may itself report (e.g. a note about a failure).
+  std::recursive_mutex mutex;
+  std::vector<std::pair<HandlerID, HandlerTy>> handlers;
+  HandlerID nextID = 1;
+  SourceLineProvider sourceLines;
+};
+
+DiagnosticEngine::DiagnosticEngine() : impl(std::make_unique<Impl>()) {}
+DiagnosticEngine::~DiagnosticEngine() = default;
+
+DiagnosticEngine::HandlerID DiagnosticEngine::registerHandler(HandlerTy handler) {
+  std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  HandlerID id = impl->nextID++;
+  impl->handlers.emplace_back(id, std::move(handler));
+  return id;
+}
+
+void DiagnosticEngine::eraseHandler(HandlerID id) {
+  std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  for (auto it = impl->handlers.begin(); it != impl->handlers.end(); ++it) {
+    if (it->first == id) {
+      impl->handlers.erase(it);
+      return;
+    }
+  }
+}
+
+void DiagnosticEngine::emit(Diagnostic &&diag) {
+  std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  // Newest first. Indexing (not iterators) tolerates a handler that
+  // registers or erases handlers.
+  for (size_t i = impl->handlers.size(); i > 0; --i) {
+    if (i > impl->handlers.size())
+      continue;
+    HandlerTy handler = impl->handlers[i - 1].second;
+    if (succeeded(handler(diag)))
+      return;
+  }
+  raw_ostream &os = errs();
+  render(os, diag);
+  os.flush();
+}
+
+void DiagnosticEngine::setSourceLineProvider(SourceLineProvider provider) {
+  std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  impl->sourceLines = std::move(provider);
+}
+
+namespace {
+void renderOne(raw_ostream &os, const Diagnostic &diag,
+               const DiagnosticEngine::SourceLineProvider &sourceLines) {
+  Location loc = diag.getLocation();
+  auto fileLoc = loc ? dyn_cast<FileLineColLoc>(loc) : FileLineColLoc();
+  if (fileLoc)
+    os << fileLoc.getFilename().getValue() << ':' << fileLoc.getLine() << ':' << fileLoc.getColumn()
+       << ": ";
+  else if (!loc || isa<UnknownLoc>(loc))
+    os << "<unknown>:0:0: ";
+  else
+    os << loc << ": ";
+  os << getSeverityName(diag.getSeverity()) << ": " << diag.str() << '\n';
+
+  if (!fileLoc || !sourceLines || fileLoc.getLine() == 0)
+    return;
+  std::optional<std::string> line =
+      sourceLines(fileLoc.getFilename().getValue(), fileLoc.getLine());
+  if (!line)
+    return;
+  os << *line << '\n';
+  // Keep tabs so the caret lines up under the same column.
+  unsigned column = fileLoc.getColumn() ? fileLoc.getColumn() - 1 : 0;
+  std::string padding;
+  for (unsigned i = 0; i < column; ++i)
+    padding.push_back(i < line->size() && (*line)[i] == '\t' ? '\t' : ' ');
+  os << padding << "^\n";
+}
+} // namespace
+
+void DiagnosticEngine::render(raw_ostream &os, const Diagnostic &diag) const {
+  SourceLineProvider sourceLines;
+  {
+    std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+    sourceLines = impl->sourceLines;
+  }
+  renderOne(os, diag, sourceLines);
+  for (const std::unique_ptr<Diagnostic> &note : diag.getNotes())
+    renderOne(os, *note, sourceLines);
+}
+
+//===----------------------------------------------------------------------===//
+// Handlers and emission helpers
+//===----------------------------------------------------------------------===//
+
+ScopedDiagnosticHandler::~ScopedDiagnosticHandler() {
+  if (id)
+    ctx->getDiagEngine().eraseHandler(id);
+}
+
+namespace {
+CapturedDiagnostic capture(const Diagnostic &diag) {
+  CapturedDiagnostic result{diag.getSeverity(), diag.getLocation(), diag.str(), {}};
+  for (const std::unique_ptr<Diagnostic> &note : diag.getNotes())
+    result.notes.push_back(capture(*note));
+  return result;
+}
+
+void renderCaptured(raw_ostream &os, const CapturedDiagnostic &diag) {
+  os << getSeverityName(diag.severity) << ": " << diag.message << '\n';
+  for (const CapturedDiagnostic &note : diag.notes)
+    renderCaptured(os, note);
+}
+} // namespace
+
+DiagnosticCapture::DiagnosticCapture(VextalContext *ctx) : ScopedDiagnosticHandler(ctx) {
+  setHandler([this](Diagnostic &diag) { captured.push_back(capture(diag)); });
+}
+
+std::vector<std::string> DiagnosticCapture::getMessages() const {
+  std::vector<std::string> messages;
+  for (const CapturedDiagnostic &diag : captured)
+    messages.push_back(diag.message);
+  return messages;
+}
+
+std::string DiagnosticCapture::str() const {
+  std::string text;
+  raw_string_ostream os(text);
+  for (const CapturedDiagnostic &diag : captured)
+    renderCaptured(os, diag);
+  return text;
+}
+
+namespace {
+InFlightDiagnostic emitAt(Location loc, DiagnosticSeverity severity) {
+  assert(loc && "diagnostic without a location");
+  return loc.getContext()->getDiagEngine().emit(loc, severity);
+}
+} // namespace
+
+InFlightDiagnostic emitError(Location loc) { return emitAt(loc, DiagnosticSeverity::Error); }
+InFlightDiagnostic emitError(Location loc, StringRef message) {
+  return std::move(emitError(loc) << message);
+}
+InFlightDiagnostic emitWarning(Location loc) { return emitAt(loc, DiagnosticSeverity::Warning); }
+InFlightDiagnostic emitWarning(Location loc, StringRef message) {
+  return std::move(emitWarning(loc) << message);
+}
+InFlightDiagnostic emitRemark(Location loc) { return emitAt(loc, DiagnosticSeverity::Remark); }
+InFlightDiagnostic emitRemark(Location loc, StringRef message) {
+  return std::move(emitRemark(loc) << message);
+}
+
+} // namespace vextal

@@ -1,0 +1,634 @@
+//===- operation.cpp - The generic operation ------------------------------===//
+
+#include "vextal/ir/operation.h"
+
+#include "vextal/ir/dialect.h"
+#include "vextal/ir/ir_mapping.h"
+#include "vextal/ir/op_definition.h"
+#include "vextal/ir/operation_state.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace vextal;
+
+detail::OpAsmHooks &detail::getOpAsmHooks() {
+  static OpAsmHooks hooks;
+  return hooks;
+}
+
+//===----------------------------------------------------------------------===//
+// Creation and destruction
+//===----------------------------------------------------------------------===//
+
+size_t Operation::resultPrefixSize(unsigned numResults) {
+  return computeAllocationSize(numResults, 0, 0, 0, false) - sizeof(Operation);
+}
+
+Operation::Operation(Location location, OperationName name, unsigned numResults,
+                     unsigned numRegions, unsigned inlineOperandCapacity, bool hasOperandStorage,
+                     unsigned propertiesWords, DictionaryAttr attrs)
+    : location(location), name(name), attrs(attrs), numResults(numResults),
+      inlineOperandCapacity(inlineOperandCapacity), hasOperandStorage(hasOperandStorage),
+      numRegions(numRegions), propertiesWords(propertiesWords) {}
+
+Operation::~Operation() = default;
+
+Region *Operation::getRegionsPtr() const {
+  char *p = trailing();
+  if (hasOperandStorage)
+    p += sizeof(detail::OperandStorage) + size_t(inlineOperandCapacity) * sizeof(OpOperand);
+  return reinterpret_cast<Region *>(p);
+}
+
+void *Operation::getPropertiesPtr() const {
+  return reinterpret_cast<char *>(getRegionsPtr()) + size_t(numRegions) * sizeof(Region);
+}
+
+Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
+                             ValueRange operands, NamedAttrList &&attributes,
+                             OpaqueProperties properties, unsigned numRegions) {
+  // Inherent attributes of an op with properties go to the record; they are
+  // moved after the record exists, so create with the dictionary first.
+  return create(location, name, resultTypes, operands,
+                attributes.getDictionary(location.getContext()), properties, numRegions);
+}
+
+Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
+                             ValueRange operands, DictionaryAttr attributes,
+                             OpaqueProperties properties, unsigned numRegions) {
+  VextalContext *context = location.getContext();
+  auto numResults = static_cast<unsigned>(resultTypes.size());
+  auto numOperands = static_cast<unsigned>(operands.size());
+  if (numRegions >= (1u << 16))
+    report_fatal_error("too many regions on one operation");
+  int propertiesBytes = name.getOpPropertyByteSize();
+  size_t propertiesWords = (static_cast<size_t>(propertiesBytes) + 7) / 8;
+  if (propertiesWords >= (1u << 16))
+    report_fatal_error("operation properties record is too large");
+  // Ops that can never have operands skip the operand storage.
+  bool needsOperandStorage =
+      numOperands != 0 || !name.isRegistered() || !name.hasTrait<OpTrait::ZeroOperands>();
+
+  size_t prefix = resultPrefixSize(numResults);
+  size_t total = computeAllocationSize(numResults, numOperands, numRegions, propertiesWords * 8,
+                                       needsOperandStorage);
+  char *memory = static_cast<char *>(std::malloc(total));
+  if (!memory)
+    report_fatal_error("out of memory creating an operation");
+  if (!attributes)
+    attributes = DictionaryAttr::get(context);
+
+  auto *op = ::new (memory + prefix)
+      Operation(location, name, numResults, numRegions, numOperands, needsOperandStorage,
+                static_cast<unsigned>(propertiesWords), attributes);
+
+  // Results.
+  for (unsigned i = 0; i != numResults; ++i) {
+    if (i < detail::ValueImpl::kMaxInlineResults)
+      ::new (detail::getOpResultImpl(op, i)) detail::InlineOpResult(resultTypes[i], i);
+    else
+      ::new (detail::getOpResultImpl(op, i))
+          detail::OutOfLineOpResult(resultTypes[i], i - detail::ValueImpl::kMaxInlineResults);
+  }
+
+  // Operands.
+  if (needsOperandStorage) {
+    auto *storage = ::new (op->trailing()) detail::OperandStorage();
+    storage->capacity = numOperands;
+    storage->isDynamic = 0;
+    storage->numOperands = numOperands;
+    storage->operands = reinterpret_cast<OpOperand *>(storage + 1);
+    for (unsigned i = 0; i != numOperands; ++i)
+      ::new (&storage->operands[i]) OpOperand(op, operands[i]);
+  }
+
+  // Regions.
+  Region *regions = op->getRegionsPtr();
+  for (unsigned i = 0; i != numRegions; ++i)
+    ::new (&regions[i]) Region(op);
+
+  // Properties, then the inherent attributes given in the dictionary.
+  if (propertiesWords) {
+    name.initOpProperties(op->getPropertiesPtr(), properties);
+    if (!attributes.empty())
+      op->setAttrs(attributes);
+  }
+  return op;
+}
+
+Operation *Operation::create(OperationState &state) {
+  Operation *op = create(state.location, state.name, state.types, state.operands,
+                         state.attributes.getDictionary(state.getContext()),
+                         state.getRawProperties(), static_cast<unsigned>(state.regions.size()));
+  if (state.propertiesAttr) {
+    auto emitError = [&]() -> InFlightDiagnostic { return vextal::emitError(state.location); };
+    if (failed(op->setPropertiesFromAttribute(state.propertiesAttr, emitError))) {
+      op->destroy();
+      return nullptr;
+    }
+  }
+  for (unsigned i = 0, e = static_cast<unsigned>(state.regions.size()); i != e; ++i)
+    if (state.regions[i])
+      op->getRegion(i).takeBody(*state.regions[i]);
+  return op;
+}
+
+void Operation::destroy() {
+  // Regions first: their ops may use this op's operands' values but never
+  // this op's results (those were checked by erase).
+  for (Region &region : getRegions())
+    region.~Region();
+  if (hasOperandStorage) {
+    detail::OperandStorage &storage = getOperandStorage();
+    for (OpOperand &operand : getOpOperands())
+      operand.~OpOperand();
+    if (storage.isDynamic)
+      std::free(storage.operands);
+  }
+  if (propertiesWords)
+    name.destroyOpProperties(getPropertiesPtr());
+  for (unsigned i = 0; i != numResults; ++i) {
+    OpResult result = getResult(i);
+    // Remaining users (when a whole region is torn down) keep a null operand.
+    result.dropAllUses();
+  }
+  char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
+  this->~Operation();
+  std::free(memory);
+}
+
+void Operation::erase() {
+  assert(use_empty() && "erasing an operation whose results are still used");
+  if (block)
+    block->getOperations().erase(Block::iterator(this));
+  else
+    destroy();
+}
+
+void Operation::remove() {
+  if (block)
+    block->getOperations().remove(this);
+}
+
+void Operation::listAdded(Block *newBlock, Operation *op) {
+  op->block = newBlock;
+  op->orderIndex = kInvalidOrderIndex;
+  if (!newBlock->isOpOrderValid())
+    return;
+  // Keep the order valid when there is room between the neighbours.
+  Block::iterator it(op);
+  Operation *prev = it == newBlock->begin() ? nullptr : &*std::prev(it);
+  Operation *next = std::next(it) == newBlock->end() ? nullptr : &*std::next(it);
+  uint64_t low = prev ? uint64_t(prev->orderIndex) + 1 : 0;
+  uint64_t high = next ? uint64_t(next->orderIndex) : uint64_t(kInvalidOrderIndex);
+  if (!next && low + kOrderStride < kInvalidOrderIndex) {
+    op->orderIndex = static_cast<uint32_t>(prev ? prev->orderIndex + kOrderStride : 0);
+    return;
+  }
+  if (low < high) {
+    op->orderIndex = static_cast<uint32_t>(low + (high - low) / 2);
+    return;
+  }
+  newBlock->invalidateOpOrder();
+}
+
+void Operation::listRemoved(Block *, Operation *op) {
+  op->block = nullptr;
+  op->orderIndex = kInvalidOrderIndex;
+}
+
+void Operation::listDestroy(Operation *op) { op->destroy(); }
+
+//===----------------------------------------------------------------------===//
+// Structure
+//===----------------------------------------------------------------------===//
+
+Region *Operation::getParentRegion() const { return block ? block->getParent() : nullptr; }
+
+Operation *Operation::getParentOp() const { return block ? block->getParentOp() : nullptr; }
+
+bool Operation::isProperAncestor(Operation *other) const {
+  while ((other = other->getParentOp()))
+    if (this == other)
+      return true;
+  return false;
+}
+
+bool Operation::isBeforeInBlock(Operation *other) {
+  assert(block && other->block == block && "operations are not in the same block");
+  if (!block->isOpOrderValid())
+    block->recomputeOpOrder();
+  return orderIndex < other->orderIndex;
+}
+
+void Operation::moveBefore(Operation *existingOp) {
+  moveBefore(existingOp->getBlock(), Block::iterator(existingOp));
+}
+
+void Operation::moveBefore(Block *newBlock, Block::iterator pos) {
+  // Moving an op next to itself leaves it where it is.
+  if (pos != newBlock->end() && &*pos == this)
+    return;
+  if (block)
+    block->getOperations().remove(this);
+  newBlock->getOperations().insert(pos, this);
+}
+
+void Operation::moveAfter(Operation *existingOp) {
+  if (existingOp == this)
+    return;
+  Block *dest = existingOp->getBlock();
+  moveBefore(dest, std::next(Block::iterator(existingOp)));
+}
+
+void Operation::dropAllReferences() {
+  for (OpOperand &operand : getOpOperands())
+    operand.drop();
+  for (Region &region : getRegions())
+    region.dropAllReferences();
+}
+
+void Operation::dropAllUses() {
+  for (OpResult result : getResults())
+    result.dropAllUses();
+}
+
+void Operation::dropAllDefinedValueUses() {
+  dropAllUses();
+  for (Region &region : getRegions())
+    for (Block &b : region)
+      b.dropAllDefinedValueUses();
+}
+
+bool Operation::use_empty() const { return getResults().use_empty(); }
+
+bool Operation::hasOneUse() const {
+  unsigned uses = 0;
+  for (OpResult result : getResults())
+    for (auto it = result.use_begin(), e = result.use_end(); it != e; ++it)
+      if (++uses > 1)
+        return false;
+  return uses == 1;
+}
+
+SmallVector<Operation *, 4> Operation::getUsers() const {
+  SmallVector<Operation *, 4> users;
+  for (OpResult result : getResults())
+    for (Operation *user : result.getUsers())
+      users.push_back(user);
+  return users;
+}
+
+//===----------------------------------------------------------------------===//
+// Operands
+//===----------------------------------------------------------------------===//
+
+void Operation::growOperandStorage(unsigned extra) {
+  assert(hasOperandStorage && "operation cannot hold operands");
+  detail::OperandStorage &storage = getOperandStorage();
+  uint64_t needed = uint64_t(storage.numOperands) + extra;
+  if (needed <= storage.capacity)
+    return;
+  if (needed >= (1u << 31))
+    report_fatal_error("too many operands on one operation");
+  uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(storage.capacity) * 2);
+  if (newCapacity >= (1u << 31))
+    newCapacity = needed;
+  auto *newOperands = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
+  if (!newOperands)
+    report_fatal_error("out of memory growing operands");
+  for (unsigned i = 0; i != storage.numOperands; ++i) {
+    ::new (&newOperands[i]) OpOperand(this, storage.operands[i].get());
+    storage.operands[i].~OpOperand();
+  }
+  if (storage.isDynamic)
+    std::free(storage.operands);
+  storage.operands = newOperands;
+  storage.capacity = static_cast<uint32_t>(newCapacity);
+  storage.isDynamic = 1;
+}
+
+void Operation::setOperands(ValueRange operands) { setOperands(0, getNumOperands(), operands); }
+
+void Operation::setOperands(unsigned start, unsigned length, ValueRange operands) {
+  assert(start + length <= getNumOperands() && "range past the operands");
+  auto newLength = static_cast<unsigned>(operands.size());
+  // Copy first: `operands` may view this op's own operands.
+  SmallVector<Value, 8> values(operands.begin(), operands.end());
+  if (newLength > length) {
+    insertOperands(start + length, ArrayRef<Value>(values).drop_front(length));
+  } else if (newLength < length) {
+    eraseOperands(start + newLength, length - newLength);
+  }
+  unsigned common = newLength < length ? newLength : length;
+  for (unsigned i = 0; i != common; ++i)
+    setOperand(start + i, values[i]);
+}
+
+void Operation::insertOperands(unsigned index, ValueRange operands) {
+  assert(index <= getNumOperands() && "insertion past the operands");
+  if (operands.empty())
+    return;
+  SmallVector<Value, 8> values(operands.begin(), operands.end());
+  auto count = static_cast<unsigned>(values.size());
+  growOperandStorage(count);
+  detail::OperandStorage &storage = getOperandStorage();
+  unsigned oldSize = storage.numOperands;
+  // Open a gap by re-linking the tail slots one place further.
+  for (unsigned i = oldSize; i-- > index;) {
+    ::new (&storage.operands[i + count]) OpOperand(this, storage.operands[i].get());
+    storage.operands[i].~OpOperand();
+  }
+  for (unsigned i = 0; i != count; ++i)
+    ::new (&storage.operands[index + i]) OpOperand(this, values[i]);
+  storage.numOperands = oldSize + count;
+}
+
+void Operation::eraseOperands(unsigned index, unsigned length) {
+  assert(index + length <= getNumOperands() && "erasing past the operands");
+  if (length == 0)
+    return;
+  detail::OperandStorage &storage = getOperandStorage();
+  unsigned oldSize = storage.numOperands;
+  for (unsigned i = index; i != index + length; ++i)
+    storage.operands[i].~OpOperand();
+  for (unsigned i = index + length; i != oldSize; ++i) {
+    ::new (&storage.operands[i - length]) OpOperand(this, storage.operands[i].get());
+    storage.operands[i].~OpOperand();
+  }
+  storage.numOperands = oldSize - length;
+}
+
+//===----------------------------------------------------------------------===//
+// Attributes and properties
+//===----------------------------------------------------------------------===//
+
+std::optional<Attribute> Operation::getInherentAttr(StringRef attrName) {
+  if (!propertiesWords)
+    return std::nullopt;
+  return name.getImpl()->getInherentAttr(this, attrName);
+}
+
+void Operation::setInherentAttr(StringRef attrName, Attribute value) {
+  if (propertiesWords)
+    name.getImpl()->setInherentAttr(this, attrName, value);
+}
+
+Attribute Operation::getAttr(StringRef attrName) const {
+  if (propertiesWords)
+    if (std::optional<Attribute> inherent =
+            name.getImpl()->getInherentAttr(const_cast<Operation *>(this), attrName))
+      return *inherent;
+  return attrs.get(attrName);
+}
+
+void Operation::setAttr(StringRef attrName, Attribute value) {
+  if (propertiesWords && getInherentAttr(attrName)) {
+    setInherentAttr(attrName, value);
+    return;
+  }
+  setDiscardableAttr(attrName, value);
+}
+
+void Operation::setDiscardableAttr(StringRef attrName, Attribute value) {
+  NamedAttrList list(attrs);
+  list.set(attrName, value);
+  attrs = list.getDictionary(getContext());
+}
+
+Attribute Operation::removeDiscardableAttr(StringRef attrName) {
+  if (!attrs.contains(attrName))
+    return Attribute();
+  NamedAttrList list(attrs);
+  Attribute old = list.erase(attrName);
+  attrs = list.getDictionary(getContext());
+  return old;
+}
+
+Attribute Operation::removeAttr(StringRef attrName) {
+  if (propertiesWords)
+    if (std::optional<Attribute> inherent = getInherentAttr(attrName)) {
+      setInherentAttr(attrName, Attribute());
+      return *inherent;
+    }
+  return removeDiscardableAttr(attrName);
+}
+
+void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
+  if (!propertiesWords) {
+    attrs = DictionaryAttr::get(getContext(), newAttrs);
+    return;
+  }
+  NamedAttrList discardable;
+  for (const NamedAttribute &attr : newAttrs) {
+    if (getInherentAttr(attr.getNameStr()))
+      setInherentAttr(attr.getNameStr(), attr.getValue());
+    else
+      discardable.append(attr);
+  }
+  attrs = discardable.getDictionary(getContext());
+}
+
+void Operation::setAttrs(DictionaryAttr newAttrs) {
+  if (!propertiesWords) {
+    attrs = newAttrs ? newAttrs : DictionaryAttr::get(getContext());
+    return;
+  }
+  setAttrsImpl(newAttrs ? newAttrs.getValue() : ArrayRef<NamedAttribute>());
+}
+
+void Operation::setAttrs(ArrayRef<NamedAttribute> newAttrs) { setAttrsImpl(newAttrs); }
+
+Attribute Operation::getPropertiesAsAttribute() {
+  if (!propertiesWords)
+    return Attribute();
+  return name.getImpl()->getPropertiesAsAttr(this);
+}
+
+LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError) {
+  return name.setOpPropertiesFromAttribute(getPropertiesStorage(), attr, emitError);
+}
+
+void Operation::copyProperties(OpaqueProperties rhs) {
+  if (propertiesWords)
+    name.copyOpProperties(getPropertiesStorage(), rhs);
+}
+
+hash_code Operation::hashProperties() {
+  if (!propertiesWords)
+    return hash_code(0);
+  return name.hashOpProperties(getPropertiesStorage());
+}
+
+LogicalResult Operation::fold(ArrayRef<Attribute> operands,
+                              SmallVectorImpl<OpFoldResult> &results) {
+  return name.foldHook(this, operands, results);
+}
+
+//===----------------------------------------------------------------------===//
+// Diagnostics and printing
+//===----------------------------------------------------------------------===//
+
+InFlightDiagnostic Operation::emitError(StringRef message) {
+  return vextal::emitError(getLoc()) << message;
+}
+
+InFlightDiagnostic Operation::emitOpError(StringRef message) {
+  return vextal::emitError(getLoc()) << "'" << name.getStringRef() << "' op " << message;
+}
+
+InFlightDiagnostic Operation::emitWarning(StringRef message) {
+  return vextal::emitWarning(getLoc()) << message;
+}
+
+InFlightDiagnostic Operation::emitRemark(StringRef message) {
+  return vextal::emitRemark(getLoc()) << message;
+}
+
+void Operation::print(raw_ostream &os) {
+  if (auto *printOp = detail::getOpAsmHooks().printOperation) {
+    printOp(this, os);
+    return;
+  }
+  os << "\"" << name.getStringRef() << "\"";
+}
+
+void Operation::dump() {
+  print(errs());
+  errs() << "\n";
+}
+
+void OpState::printOpName(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
+  auto *hook = detail::getOpAsmHooks().printOpName;
+  if (!hook)
+    report_fatal_error("printing an operation needs the assembly library");
+  hook(op, p, defaultDialect);
+}
+
+void detail::printGenericOpForm(Operation *op, OpAsmPrinter &p) {
+  auto *hook = getOpAsmHooks().printGenericOp;
+  if (!hook)
+    report_fatal_error("printing an operation needs the assembly library");
+  hook(op, p);
+}
+
+//===----------------------------------------------------------------------===//
+// Cloning
+//===----------------------------------------------------------------------===//
+
+Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
+  SmallVector<Value, 8> operands;
+  for (Value operand : getOperands())
+    operands.push_back(mapper.lookupOrDefault(operand));
+  SmallVector<Type, 4> resultTypes(getResultTypes().begin(), getResultTypes().end());
+  Operation *newOp =
+      create(getLoc(), name, resultTypes, operands, attrs, getPropertiesStorage(), numRegions);
+  mapper.map(this, newOp);
+  for (unsigned i = 0; i != numResults; ++i)
+    mapper.map(getResult(i), newOp->getResult(i));
+  return newOp;
+}
+
+Operation *Operation::cloneWithoutRegions() {
+  IRMapping mapper;
+  return cloneWithoutRegions(mapper);
+}
+
+Operation *Operation::clone(IRMapping &mapper) {
+  Operation *newOp = cloneWithoutRegions(mapper);
+  for (unsigned i = 0; i != numRegions; ++i)
+    getRegion(i).cloneInto(&newOp->getRegion(i), mapper);
+  return newOp;
+}
+
+Operation *Operation::clone() {
+  IRMapping mapper;
+  return clone(mapper);
+}
+
+//===----------------------------------------------------------------------===//
+// Walking
+//===----------------------------------------------------------------------===//
+
+WalkResult detail::walkOperations(Operation *op, function_ref<WalkResult(Operation *)> callback,
+                                  WalkOrder order) {
+  if (order == WalkOrder::PreOrder) {
+    WalkResult result = callback(op);
+    if (result.wasInterrupted())
+      return result;
+    if (result.wasSkipped())
+      return WalkResult::advance();
+  }
+  for (Region &region : op->getRegions())
+    if (region.walkImplOps(callback, order).wasInterrupted())
+      return WalkResult::interrupt();
+  if (order == WalkOrder::PostOrder) {
+    if (callback(op).wasInterrupted())
+      return WalkResult::interrupt();
+  }
+  return WalkResult::advance();
+}
+
+WalkResult detail::walkRegions(Operation *op, function_ref<WalkResult(Region *)> callback,
+                               WalkOrder order) {
+  for (Region &region : op->getRegions()) {
+    if (order == WalkOrder::PreOrder) {
+      WalkResult result = callback(&region);
+      if (result.wasInterrupted())
+        return result;
+      if (result.wasSkipped())
+        continue;
+    }
+    if (region.walkImplRegions(callback, order).wasInterrupted())
+      return WalkResult::interrupt();
+    if (order == WalkOrder::PostOrder && callback(&region).wasInterrupted())
+      return WalkResult::interrupt();
+  }
+  return WalkResult::advance();
+}
+
+WalkResult detail::walkBlocks(Operation *op, function_ref<WalkResult(Block *)> callback,
+                              WalkOrder order) {
+  for (Region &region : op->getRegions()) {
+    for (auto it = region.begin(), e = region.end(); it != e;) {
+      Block *block = &*it++;
+      if (order == WalkOrder::PreOrder) {
+        WalkResult result = callback(block);
+        if (result.wasInterrupted())
+          return result;
+        if (result.wasSkipped())
+          continue;
+      }
+      if (block->walkImplBlocks(callback, order).wasInterrupted())
+        return WalkResult::interrupt();
+      if (order == WalkOrder::PostOrder && callback(block).wasInterrupted())
+        return WalkResult::interrupt();
+    }
+  }
+  return WalkResult::advance();
+}
+
+//===----------------------------------------------------------------------===//
+// OpState
+//===----------------------------------------------------------------------===//
+
+LogicalResult OpState::setPropertiesFromAttr(EmptyProperties &, Attribute attr,
+                                             EmitErrorFn emitError) {
+  if (isa_and_nonnull<DictionaryAttr>(attr))
+    return success();
+  if (emitError)
+    emitError() << "expected DictionaryAttr to set properties";
+  return failure();
+}
+
+void detail::reportUnregisteredOpCreation(StringRef name) {
+  report_fatal_error("building op '" + name.str() +
+                     "' but it is not registered in this context: load its dialect first");
+}
+
+void detail::reportAttachToUnregisteredOp(StringRef name) {
+  report_fatal_error("Attempting to attach an interface to an unregistered operation " +
+                     name.str() + ".");
+}

@@ -1,0 +1,357 @@
+//===- operation.h - The generic operation ----------------------*- C++ -*-===//
+//
+// An Operation is one allocation:
+//
+//   [results, last first] [header] [operand storage] [operands]
+//   [regions] [properties record]
+//
+// Results 0-5 take 16 bytes each (type and use-list head; the index is the
+// storage kind), later results 24. Operands are OpOperand slots with
+// intrusive use-list links; when operands are added beyond the inline
+// capacity they move to a heap array. The properties record is sized by the
+// registration hook getOpPropertyByteSize and managed through the hooks.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_IR_OPERATION_H
+#define VEXTAL_IR_OPERATION_H
+
+#include "vextal/ir/block.h"
+#include "vextal/ir/builtin_attributes.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/location.h"
+#include "vextal/ir/op_fold_result.h"
+#include "vextal/ir/operation_name.h"
+#include "vextal/ir/region.h"
+#include "vextal/ir/value.h"
+#include "vextal/ir/value_range.h"
+#include "vextal/ir/walk.h"
+#include "vextal/support/imports.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vextal {
+class IRMapping;
+class OperationState;
+
+namespace detail {
+/// Where an operation's operands live: inline after the header, or on the
+/// heap once they outgrew the inline slots.
+struct OperandStorage {
+  uint32_t capacity : 31;
+  uint32_t isDynamic : 1;
+  uint32_t numOperands;
+  OpOperand *operands;
+};
+
+/// Printing lives in the assembly library; it installs these on first use.
+struct OpAsmHooks {
+  void (*printOperation)(Operation *op, raw_ostream &os) = nullptr;
+  void (*printOpName)(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) = nullptr;
+  void (*printGenericOp)(Operation *op, OpAsmPrinter &p) = nullptr;
+};
+OpAsmHooks &getOpAsmHooks();
+} // namespace detail
+
+class alignas(8) Operation : public detail::IListNode<Operation> {
+public:
+  /// Creates an operation. Attributes named by the registration as inherent
+  /// move into the properties record when the op has one; `properties`, when
+  /// given, initialises the record (copied).
+  static Operation *create(Location location, OperationName name, TypeRange resultTypes,
+                           ValueRange operands, NamedAttrList &&attributes,
+                           OpaqueProperties properties, unsigned numRegions);
+  static Operation *create(Location location, OperationName name, TypeRange resultTypes,
+                           ValueRange operands, DictionaryAttr attributes,
+                           OpaqueProperties properties, unsigned numRegions);
+  /// Creates from a state, taking its regions. When the state carries a
+  /// properties attribute that the op cannot convert, reports an error at the
+  /// state's location and returns null.
+  static Operation *create(OperationState &state);
+
+  /// The total bytes of an operation's allocation.
+  static constexpr size_t computeAllocationSize(unsigned numResults, unsigned numOperands,
+                                                unsigned numRegions, size_t propertiesBytes,
+                                                bool hasOperandStorage);
+
+  OperationName getName() const { return name; }
+  std::optional<RegisteredOperationName> getRegisteredInfo() const {
+    return name.getRegisteredInfo();
+  }
+  bool isRegistered() const { return name.isRegistered(); }
+  Dialect *getDialect() const { return name.getDialect(); }
+  VextalContext *getContext() const { return location.getContext(); }
+  Location getLoc() const { return location; }
+  void setLoc(Location loc) { location = loc; }
+
+  Block *getBlock() const { return block; }
+  Region *getParentRegion() const;
+  Operation *getParentOp() const;
+  template <typename OpTy> OpTy getParentOfType();
+  /// Whether `other` is nested (possibly deeply) in this operation.
+  bool isProperAncestor(Operation *other) const;
+  bool isAncestor(Operation *other) const { return this == other || isProperAncestor(other); }
+  /// Whether this operation comes before `other` in their common block.
+  bool isBeforeInBlock(Operation *other);
+
+  //===--- Operands -------------------------------------------------------===//
+  unsigned getNumOperands() const {
+    return hasOperandStorage ? getOperandStorage().numOperands : 0;
+  }
+  Value getOperand(unsigned i) const { return getOpOperand(i).get(); }
+  void setOperand(unsigned i, Value value) { getOpOperand(i).set(value); }
+  void setOperands(ValueRange operands);
+  /// Replaces operands [start, start + length) by `operands`.
+  void setOperands(unsigned start, unsigned length, ValueRange operands);
+  void insertOperands(unsigned index, ValueRange operands);
+  void eraseOperand(unsigned index) { eraseOperands(index, 1); }
+  void eraseOperands(unsigned index, unsigned length = 1);
+  OperandRange getOperands() const { return OperandRange(getOpOperandsPtr(), getNumOperands()); }
+  MutableArrayRef<OpOperand> getOpOperands() const {
+    return MutableArrayRef<OpOperand>(getOpOperandsPtr(), getNumOperands());
+  }
+  OpOperand &getOpOperand(unsigned i) const {
+    assert(i < getNumOperands() && "operand index out of range");
+    return getOpOperandsPtr()[i];
+  }
+  ValueTypeRange<OperandRange> getOperandTypes() const { return getOperands().getTypes(); }
+
+  //===--- Results --------------------------------------------------------===//
+  unsigned getNumResults() const { return numResults; }
+  OpResult getResult(unsigned i) const {
+    assert(i < numResults && "result index out of range");
+    return OpResult(detail::getOpResultImpl(this, i));
+  }
+  ResultRange getResults() const {
+    return ResultRange(const_cast<Operation *>(this), 0, numResults);
+  }
+  ValueTypeRange<ResultRange> getResultTypes() const { return getResults().getTypes(); }
+  OpResult getOpResult(unsigned i) const { return getResult(i); }
+
+  bool use_empty() const;
+  bool hasOneUse() const;
+  iterator_range<ValueUseIterator> getUsesOfResult(unsigned i) const {
+    return getResult(i).getUses();
+  }
+  /// Every user of every result, once per use.
+  SmallVector<Operation *, 4> getUsers() const;
+  void replaceAllUsesWith(ValueRange values) { getResults().replaceAllUsesWith(to_vector(values)); }
+  void replaceAllUsesWith(Operation *op) { getResults().replaceAllUsesWith(op); }
+  void replaceUsesWithIf(ValueRange values, function_ref<bool(OpOperand &)> shouldReplace) {
+    getResults().replaceUsesWithIf(to_vector(values), shouldReplace);
+  }
+
+  //===--- Regions --------------------------------------------------------===//
+  unsigned getNumRegions() const { return numRegions; }
+  MutableArrayRef<Region> getRegions() const {
+    return MutableArrayRef<Region>(getRegionsPtr(), numRegions);
+  }
+  Region &getRegion(unsigned i) const {
+    assert(i < numRegions && "region index out of range");
+    return getRegionsPtr()[i];
+  }
+
+  //===--- Attributes -----------------------------------------------------===//
+  /// The attribute dictionary: the discardable attributes, plus the inherent
+  /// ones when the op has no properties record (then they all live here).
+  /// The inherent attributes of an op with properties are read through
+  /// getAttr / getInherentAttr / getPropertiesAsAttribute.
+  ArrayRef<NamedAttribute> getAttrs() const { return attrs.getValue(); }
+  DictionaryAttr getAttrDictionary() const { return attrs; }
+  /// Only the discardable attributes (those not stored in properties).
+  DictionaryAttr getDiscardableAttrDictionary() const { return attrs; }
+  ArrayRef<NamedAttribute> getDiscardableAttrs() const { return attrs.getValue(); }
+  /// Looks in the properties first (inherent names), then the dictionary.
+  Attribute getAttr(StringRef name) const;
+  template <typename AttrT> AttrT getAttrOfType(StringRef name) const {
+    return dyn_cast_or_null<AttrT>(getAttr(name));
+  }
+  bool hasAttr(StringRef name) const { return static_cast<bool>(getAttr(name)); }
+  /// Sets an inherent attribute in the properties record when the name is
+  /// one, else the discardable attribute.
+  void setAttr(StringRef name, Attribute value);
+  void setAttr(StringAttr name, Attribute value) { setAttr(name.getValue(), value); }
+  /// Removes the attribute (an inherent one is set to null); returns the old
+  /// value.
+  Attribute removeAttr(StringRef name);
+  /// Replaces every attribute; inherent names go to the properties record.
+  void setAttrs(DictionaryAttr newAttrs);
+  void setAttrs(ArrayRef<NamedAttribute> newAttrs);
+  void setDiscardableAttrs(DictionaryAttr newAttrs) { attrs = newAttrs; }
+  void setDiscardableAttr(StringRef name, Attribute value);
+  Attribute removeDiscardableAttr(StringRef name);
+  std::optional<Attribute> getInherentAttr(StringRef name);
+  void setInherentAttr(StringRef name, Attribute value);
+
+  //===--- Properties -----------------------------------------------------===//
+  /// The properties record (null view when the op has none).
+  OpaqueProperties getPropertiesStorage() const {
+    return propertiesWords ? OpaqueProperties(getPropertiesPtr()) : OpaqueProperties(nullptr);
+  }
+  size_t getPropertiesStorageSize() const { return size_t(propertiesWords) * 8; }
+  template <typename T> T &getOrCreateProperties() { return *getPropertiesStorage().as<T *>(); }
+  /// The record as a dictionary attribute (null without properties).
+  Attribute getPropertiesAsAttribute();
+  LogicalResult setPropertiesFromAttribute(Attribute attr, EmitErrorFn emitError);
+  void copyProperties(OpaqueProperties rhs);
+  hash_code hashProperties();
+
+  //===--- Traits, interfaces and folding ---------------------------------===//
+  template <template <typename> class Trait> bool hasTrait() { return name.hasTrait<Trait>(); }
+  bool hasTrait(TypeID traitID) { return name.hasTrait(traitID); }
+  template <template <typename> class Trait> bool mightHaveTrait() {
+    return name.mightHaveTrait<Trait>();
+  }
+  /// Runs the fold hook. `operands` holds one constant attribute (or null) per
+  /// operand.
+  LogicalResult fold(ArrayRef<Attribute> operands, SmallVectorImpl<OpFoldResult> &results);
+
+  //===--- Diagnostics ----------------------------------------------------===//
+  InFlightDiagnostic emitError(StringRef message = {});
+  /// Prefixes "'<name>' op ".
+  InFlightDiagnostic emitOpError(StringRef message = {});
+  InFlightDiagnostic emitWarning(StringRef message = {});
+  InFlightDiagnostic emitRemark(StringRef message = {});
+
+  //===--- Structure ------------------------------------------------------===//
+  /// Unlinks and destroys; the results must have no uses.
+  void erase();
+  /// Unlinks from the block without destroying.
+  void remove();
+  /// Moves this operation before `existingOp` (possibly into another block).
+  void moveBefore(Operation *existingOp);
+  void moveBefore(Block *block, Block::iterator pos);
+  void moveAfter(Operation *existingOp);
+  /// Drops the operands of this op and every nested op.
+  void dropAllReferences();
+  /// Drops every use of the results (the users keep null operands).
+  void dropAllUses();
+  /// Drops the uses of the results and of values defined in the regions.
+  void dropAllDefinedValueUses();
+
+  /// Copies name, location, attributes, properties, operands (through
+  /// `mapper`) and regions; the clone is not in a block.
+  Operation *clone(IRMapping &mapper);
+  Operation *clone();
+  /// The same without regions.
+  Operation *cloneWithoutRegions(IRMapping &mapper);
+  Operation *cloneWithoutRegions();
+
+  template <WalkOrder Order = WalkOrder::PostOrder, typename FnT> auto walk(FnT &&callback) {
+    return detail::walk<Order>(this, std::forward<FnT>(callback));
+  }
+  WalkResult walkImplOps(function_ref<WalkResult(Operation *)> callback, WalkOrder order) {
+    return detail::walkOperations(this, callback, order);
+  }
+  WalkResult walkImplRegions(function_ref<WalkResult(Region *)> callback, WalkOrder order) {
+    return detail::walkRegions(this, callback, order);
+  }
+  WalkResult walkImplBlocks(function_ref<WalkResult(Block *)> callback, WalkOrder order) {
+    return detail::walkBlocks(this, callback, order);
+  }
+
+  /// The textual form (needs the assembly library; without it, the name).
+  void print(raw_ostream &os);
+  void dump();
+
+  // Block list hooks.
+  static void listAdded(Block *block, Operation *op);
+  static void listRemoved(Block *block, Operation *op);
+  static void listDestroy(Operation *op);
+
+  static constexpr uint32_t kInvalidOrderIndex = ~uint32_t(0);
+  static constexpr uint32_t kOrderStride = 5;
+
+private:
+  Operation(Location location, OperationName name, unsigned numResults, unsigned numRegions,
+            unsigned inlineOperandCapacity, bool hasOperandStorage, unsigned propertiesWords,
+            DictionaryAttr attrs);
+  ~Operation();
+  Operation(const Operation &) = delete;
+  Operation &operator=(const Operation &) = delete;
+
+  void destroy();
+  static size_t resultPrefixSize(unsigned numResults);
+  char *trailing() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
+  detail::OperandStorage &getOperandStorage() const {
+    return *reinterpret_cast<detail::OperandStorage *>(trailing());
+  }
+  OpOperand *getOpOperandsPtr() const {
+    return hasOperandStorage ? getOperandStorage().operands : nullptr;
+  }
+  Region *getRegionsPtr() const;
+  void *getPropertiesPtr() const;
+  /// Makes room for `extra` more operands.
+  void growOperandStorage(unsigned extra);
+  void updateOrderIfNecessary();
+  void setAttrsImpl(ArrayRef<NamedAttribute> newAttrs);
+
+  friend class Block;
+  friend class Region;
+  friend class OpOperand;
+
+  Block *block = nullptr;
+  Location location;
+  OperationName name;
+  DictionaryAttr attrs;
+  uint32_t orderIndex = kInvalidOrderIndex;
+  uint32_t numResults;
+  uint32_t inlineOperandCapacity : 31;
+  uint32_t hasOperandStorage : 1;
+  uint32_t numRegions : 16;
+  uint32_t propertiesWords : 16;
+};
+
+static_assert(sizeof(Operation) == 64, "keep the operation header at one cache line");
+
+constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned numOperands,
+                                                  unsigned numRegions, size_t propertiesBytes,
+                                                  bool hasOperandStorage) {
+  unsigned numInline = numResults < detail::ValueImpl::kMaxInlineResults
+                           ? numResults
+                           : detail::ValueImpl::kMaxInlineResults;
+  size_t size = numInline * sizeof(detail::InlineOpResult) +
+                (numResults - numInline) * sizeof(detail::OutOfLineOpResult) + sizeof(Operation);
+  if (hasOperandStorage)
+    size += sizeof(detail::OperandStorage) + numOperands * sizeof(OpOperand);
+  size += numRegions * sizeof(Region);
+  size += (propertiesBytes + 7) / 8 * 8;
+  return size;
+}
+
+// One result, two operands, no region, no properties: 16 (result) + 64
+// (header) + 16 (operand storage) + 2 * 32 (operands) = 160 bytes.
+static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 160,
+              "a small operation must fit in 160 bytes");
+
+//===----------------------------------------------------------------------===//
+// Inline definitions that need the complete Operation.
+//===----------------------------------------------------------------------===//
+
+template <typename OpTy> OpTy Value::getDefiningOp() const {
+  return dyn_cast_or_null<OpTy>(getDefiningOp());
+}
+
+template <typename OpTy> OpTy Operation::getParentOfType() {
+  for (Operation *op = getParentOp(); op; op = op->getParentOp())
+    if (auto typed = dyn_cast<OpTy>(op))
+      return typed;
+  return OpTy();
+}
+
+template <typename FnT> auto Block::walk(FnT &&callback) {
+  return detail::walk<WalkOrder::PostOrder>(this, std::forward<FnT>(callback));
+}
+template <typename FnT> auto Region::walk(FnT &&callback) {
+  return detail::walk<WalkOrder::PostOrder>(this, std::forward<FnT>(callback));
+}
+
+inline raw_ostream &operator<<(raw_ostream &os, Operation &op) {
+  op.print(os);
+  return os;
+}
+
+} // namespace vextal
+
+#endif // VEXTAL_IR_OPERATION_H
