@@ -46,7 +46,7 @@ def _emit_checker(checker: Checker, out: list[str]) -> None:
         out.append("}")
     else:
         pred = _subst(c.predicate, self="region")
-        out.append(f"static LogicalResult {f}(Operation *op, Region &region, StringRef regionName,")
+        out.append(f"static LogicalResult {f}(Operation *op, [[maybe_unused]] Region &region, StringRef regionName,")
         out.append("                                   unsigned regionIndex) {")
         out.append(f"  if (!({pred})) {{")
         out.append("    InFlightDiagnostic diag = op->emitOpError(\"region #\");")

@@ -26,7 +26,7 @@ SmallVector<ReassociationIndices> toIndices(const Groups &groups) {
   return out;
 }
 
-template <typename Range> Groups toGroups(const Range &indices) {
+template <typename RangeT> Groups toGroups(const RangeT &indices) {
   Groups out;
   for (const auto &group : indices)
     out.emplace_back(group.begin(), group.end());

@@ -135,8 +135,8 @@ Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc
 
 /// Reads a float literal token into `sem`; reports and returns nullopt on a
 /// malformed or out-of-range literal.
-static std::optional<APFloat> readFloat(Parser &parser, const Token &tok, const rimbor::fltSemantics &sem,
-                                        Type type, SMLoc loc) {
+static std::optional<APFloat> readFloat(Parser &parser, const Token &tok,
+                                        const rimbor::fltSemantics &sem, Type type, SMLoc loc) {
   APFloat::opStatus status = APFloat::opOK;
   std::optional<APFloat> value = APFloat::fromString(sem, tok.getSpelling(), &status);
   if (!value) {
@@ -616,7 +616,8 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &result) {
     }
     consumeToken();
     if (!seen.insert(name.getAsOpaquePointer()).second)
-      return emitError(nameLoc, "duplicate key '") << name.getValue() << "' in dictionary attribute";
+      return emitError(nameLoc, "duplicate key '")
+             << name.getValue() << "' in dictionary attribute";
     Attribute value;
     if (consumeIf(Token::equal)) {
       value = parseAttribute();
@@ -666,8 +667,7 @@ bool Parser::isAttributeStart() const {
   case Token::bare_identifier: {
     StringRef s = tok.getSpelling();
     return s == "true" || s == "false" || s == "unit" || s == "array" || s == "dense" ||
-           s == "dense_resource" || s == "loc" || lookupAttributeKeywordParser(s) ||
-           isTypeStart();
+           s == "dense_resource" || s == "loc" || lookupAttributeKeywordParser(s) || isTypeStart();
   }
   default:
     return false;

@@ -17,8 +17,8 @@ namespace vextal {
 
 class Lexer {
 public:
-  explicit Lexer(StringRef text) : bufferStart(text.data()), curPtr(text.data()),
-                                   bufferEnd(text.data() + text.size()) {}
+  explicit Lexer(StringRef text)
+      : bufferStart(text.data()), curPtr(text.data()), bufferEnd(text.data() + text.size()) {}
 
   Token lexToken();
 

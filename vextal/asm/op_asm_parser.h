@@ -338,8 +338,7 @@ public:
   /// The extents of a shape up to its element type: `4x?x` in `4x?xf32`.
   /// `?` gives ShapedType::kDynamic.
   virtual ParseResult parseDimensionList(SmallVectorImpl<int64_t> &dimensions,
-                                         bool allowDynamic = true,
-                                         bool withTrailingX = true) = 0;
+                                         bool allowDynamic = true, bool withTrailingX = true) = 0;
 
   //===--- Attributes -----------------------------------------------------===//
 
@@ -366,8 +365,8 @@ public:
     attrs.append(attrName, result);
     return success();
   }
-  template <typename AttrT> OptionalParseResult parseOptionalAttribute(AttrT &result,
-                                                                       Type type = {}) {
+  template <typename AttrT>
+  OptionalParseResult parseOptionalAttribute(AttrT &result, Type type = {}) {
     SMLoc loc = getCurrentLocation();
     Attribute attr;
     OptionalParseResult parsed = parseOptionalAttribute(attr, type);
@@ -379,10 +378,10 @@ public:
   /// The attribute in its stripped form when AttrT has one (a dense array's
   /// `[1, 2]`; a class with `static AttrT parse(AsmParser &, Type)`), or
   /// else its full form (`array<i64: 1, 2>`).
-  template <typename AttrT> ParseResult parseCustomAttributeWithFallback(AttrT &result,
-                                                                         Type type = {}) {
+  template <typename AttrT>
+  ParseResult parseCustomAttributeWithFallback(AttrT &result, Type type = {}) {
     SMLoc loc = getCurrentLocation();
-    if constexpr (requires(AsmParser &p) { AttrT::parse(p, Type()); }) {
+    if constexpr (requires(AsmParser & p) { AttrT::parse(p, Type()); }) {
       if (!isFullAttributeFormNext()) {
         Attribute attr = AttrT::parse(*this, type);
         if (!attr)
@@ -505,8 +504,8 @@ public:
                                        Delimiter delimiter = Delimiter::None,
                                        bool allowResultNumber = true,
                                        int requiredOperandCount = -1) = 0;
-  ParseResult parseOperandList(SmallVectorImpl<UnresolvedOperand> &result,
-                               int requiredOperandCount, Delimiter delimiter = Delimiter::None) {
+  ParseResult parseOperandList(SmallVectorImpl<UnresolvedOperand> &result, int requiredOperandCount,
+                               Delimiter delimiter = Delimiter::None) {
     return parseOperandList(result, delimiter, true, requiredOperandCount);
   }
 
@@ -547,8 +546,7 @@ public:
   /// `enableNameShadowing`, the arguments may reuse names visible outside.
   virtual ParseResult parseRegion(Region &region, ArrayRef<Argument> arguments = {},
                                   bool enableNameShadowing = false) = 0;
-  virtual OptionalParseResult parseOptionalRegion(Region &region,
-                                                  ArrayRef<Argument> arguments = {},
+  virtual OptionalParseResult parseOptionalRegion(Region &region, ArrayRef<Argument> arguments = {},
                                                   bool enableNameShadowing = false) = 0;
 
   /// `%name`, with `: type` when `allowType`, then `{attrs}` when

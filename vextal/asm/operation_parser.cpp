@@ -67,10 +67,59 @@ private:
     Value placeholder;
     SMLoc loc;
   };
-  /// The names of one isolated-from-above namespace.
+  /// The names of one isolated-from-above namespace. Printed IR names most
+  /// values `%<number>`; those live in a vector indexed by the number (an
+  /// empty definition is a free slot), the others in a hash map.
   struct ValueScope {
-    DenseMap<StringRef, ValueDefinition> values;
+    SmallVector<ValueDefinition, 0> numbered;
+    DenseMap<StringRef, ValueDefinition> named;
     DenseMap<std::pair<StringRef, unsigned>, ForwardRef> forwardRefs;
+
+    /// The slot of `%<number>` names within reach of the vector, else -1.
+    int64_t getNumberedSlot(StringRef name) const {
+      StringRef digits = name.drop_front();
+      if (digits.empty() || digits.size() > 8 || (digits[0] == '0' && digits.size() > 1))
+        return -1;
+      int64_t number = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9')
+          return -1;
+        number = number * 10 + (c - '0');
+      }
+      // Dense enough to be worth a slot: no huge gaps from odd names.
+      if (number > int64_t(numbered.size()) * 2 + 4096)
+        return -1;
+      return number;
+    }
+    ValueDefinition *lookup(StringRef name) {
+      int64_t slot = getNumberedSlot(name);
+      if (slot >= 0 && size_t(slot) < numbered.size() && !numbered[size_t(slot)].values.empty())
+        return &numbered[size_t(slot)];
+      // A number out of reach when it was defined lives in the map.
+      if (named.empty())
+        return nullptr;
+      auto it = named.find(name);
+      return it == named.end() ? nullptr : &it->second;
+    }
+    /// The definition slot of `name` and whether it was free.
+    std::pair<ValueDefinition *, bool> insert(StringRef name) {
+      if (ValueDefinition *existing = lookup(name))
+        return {existing, false};
+      int64_t slot = getNumberedSlot(name);
+      if (slot >= 0) {
+        if (size_t(slot) >= numbered.size())
+          numbered.resize(size_t(slot) + 1);
+        return {&numbered[size_t(slot)], true};
+      }
+      return {&named[name], true};
+    }
+    void erase(StringRef name) {
+      int64_t slot = getNumberedSlot(name);
+      if (slot >= 0 && size_t(slot) < numbered.size() && !numbered[size_t(slot)].values.empty())
+        numbered[size_t(slot)] = ValueDefinition();
+      else
+        named.erase(name);
+    }
   };
   /// What one region defined, to drop (or restore) when it ends.
   struct RegionScope {
@@ -137,8 +186,7 @@ public:
     return opParser.parseSSAUse(result, allowResultNumber);
   }
   ParseResult parseOperandList(SmallVectorImpl<UnresolvedOperand> &result,
-                               Delimiter delimiter = Delimiter::None,
-                               bool allowResultNumber = true,
+                               Delimiter delimiter = Delimiter::None, bool allowResultNumber = true,
                                int requiredOperandCount = -1) override {
     SMLoc loc = getCurrentLocation();
     size_t before = result.size();
@@ -276,12 +324,12 @@ Value OperationParser::resolveSSAUse(const UnresolvedOperand &operand, Type type
       diag << "#" << operand.number;
     return diag;
   };
-  if (auto it = scope.values.find(operand.name); it != scope.values.end()) {
-    const ValueDefinition &def = it->second;
+  if (const ValueDefinition *found = scope.lookup(operand.name)) {
+    const ValueDefinition &def = *found;
     if (operand.number >= def.values.size()) {
       InFlightDiagnostic diag = emitError(operand.location, "use of value '");
-      printName(diag) << "' refers to a result that does not exist: '" << operand.name
-                      << "' has " << static_cast<uint64_t>(def.values.size()) << " result"
+      printName(diag) << "' refers to a result that does not exist: '" << operand.name << "' has "
+                      << static_cast<uint64_t>(def.values.size()) << " result"
                       << (def.values.size() == 1 ? "" : "s");
       return {};
     }
@@ -319,19 +367,19 @@ ParseResult OperationParser::defineValues(StringRef name, SMLoc loc, ArrayRef<Va
                                           bool allowShadowing) {
   ValueScope &scope = *valueScopes.back();
   RegionScope &region = *regionScopes.back();
-  auto [it, inserted] = scope.values.try_emplace(name);
+  auto [def, inserted] = scope.insert(name);
   if (!inserted) {
     if (!allowShadowing) {
       InFlightDiagnostic diag = emitError(loc, "redefinition of SSA value '") << name << "'";
       if (diag.isActive())
-        diag.attachNote(getEncodedSourceLocation(it->second.loc)) << "previously defined here";
+        diag.attachNote(getEncodedSourceLocation(def->loc)) << "previously defined here";
       return failure();
     }
-    region.shadowed.emplace_back(name, std::move(it->second));
-    it->second = ValueDefinition();
+    region.shadowed.emplace_back(name, std::move(*def));
+    *def = ValueDefinition();
   }
-  it->second.values.assign(values.begin(), values.end());
-  it->second.loc = loc;
+  def->values.assign(values.begin(), values.end());
+  def->loc = loc;
   region.defined.push_back(name);
 
   if (scope.forwardRefs.empty())
@@ -381,9 +429,9 @@ void OperationParser::popRegionScope() {
   RegionScope &region = *regionScopes.back();
   ValueScope &scope = *valueScopes.back();
   for (StringRef name : region.defined)
-    scope.values.erase(name);
+    scope.erase(name);
   for (auto &[name, def] : region.shadowed)
-    scope.values[name] = std::move(def);
+    *scope.insert(name).first = std::move(def);
   regionScopes.pop_back();
 }
 
@@ -412,8 +460,7 @@ ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> argu
       region.push_back(entry);
       for (const Argument &arg : arguments) {
         BlockArgument value = entry->addArgument(arg.type, getArgumentLoc(arg));
-        if (defineValues(arg.ssaName.name, arg.ssaName.location, Value(value),
-                         enableNameShadowing))
+        if (defineValues(arg.ssaName.name, arg.ssaName.location, Value(value), enableNameShadowing))
           return failure();
       }
       if (getToken().is(Token::caret_identifier))
@@ -506,19 +553,18 @@ std::optional<OperationName> OperationParser::lookupOperationName(StringRef name
   }
   StringRef dialectName = name.contains('.') ? name.split('.').first : StringRef();
   Dialect *dialect = dialectName.empty() ? nullptr : ctx->getLoadedDialect(dialectName);
-  bool allowed = ctx->allowsUnregisteredDialects() || (dialect && dialect->allowsUnknownOperations());
+  bool allowed =
+      ctx->allowsUnregisteredDialects() || (dialect && dialect->allowsUnknownOperations());
   if (allowed && generic)
     return OperationName(name, ctx);
   if (allowed)
     emitError(loc, "unregistered operation '")
         << name << "' has no custom assembly form; write it in the generic form";
   else if (dialect)
-    emitError(loc, "unregistered operation '")
-        << name << "' found in dialect ('" << dialectName
-        << "') that does not allow unknown operations";
+    emitError(loc, "unregistered operation '") << name << "' found in dialect ('" << dialectName
+                                               << "') that does not allow unknown operations";
   else if (!dialectName.empty())
-    emitError(loc, "unregistered dialect '")
-        << dialectName << "' of operation '" << name << "'";
+    emitError(loc, "unregistered dialect '") << dialectName << "' of operation '" << name << "'";
   else
     emitError(loc, "unregistered operation '") << name << "'";
   return std::nullopt;
@@ -689,9 +735,9 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   Operation *op;
   if (properties) {
     int byteSize = name.getOpPropertyByteSize();
-    size_t words = byteSize > 0 ? (size_t(byteSize) + sizeof(std::max_align_t) - 1) /
-                                      sizeof(std::max_align_t)
-                                : 0;
+    size_t words =
+        byteSize > 0 ? (size_t(byteSize) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)
+                     : 0;
     std::unique_ptr<std::max_align_t[]> storage(words ? new std::max_align_t[words] : nullptr);
     OpaqueProperties record(storage.get());
     if (words)
@@ -733,8 +779,8 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
   OperationName name(nameImpl);
   OperationName::ParseAssemblyFn parseFn = name.getParseAssemblyFn();
   if (!parseFn) {
-    emitError(nameLoc, "operation '") << name.getStringRef()
-                                      << "' has no custom assembly form; use the generic form";
+    emitError(nameLoc, "operation '")
+        << name.getStringRef() << "' has no custom assembly form; use the generic form";
     return nullptr;
   }
   consumeToken();

@@ -164,9 +164,9 @@ OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &c
   }
   // Wrap the file's operations in a module (registered or not).
   Location loc = FileLineColLoc::get(ctx, sourceName, config.getFirstLine(), 1);
-  Operation *module = Operation::create(loc, OperationName("builtin.module", ctx), TypeRange(),
-                                        ValueRange(), NamedAttrList(), OpaqueProperties(nullptr),
-                                        1);
+  Operation *module =
+      Operation::create(loc, OperationName("builtin.module", ctx), TypeRange(), ValueRange(),
+                        NamedAttrList(), OpaqueProperties(nullptr), 1);
   Region &body = module->getRegion(0);
   Block *moduleBlock = new Block();
   body.push_back(moduleBlock);
@@ -183,8 +183,7 @@ OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &con
   } else {
     std::ifstream file(name, std::ios::binary);
     if (!file) {
-      emitError(UnknownLoc::get(config.getContext()), "could not open input file '")
-          << path << "'";
+      emitError(UnknownLoc::get(config.getContext()), "could not open input file '") << path << "'";
       return nullptr;
     }
     std::ostringstream contents;

@@ -199,7 +199,7 @@ public:
   }
 
 #define VEXTAL_ASM_PUNCTUATION(Name, Kind, Text)                                                   \
-  ParseResult parse##Name() override { return parser.parseToken(Token::Kind, Text); }             \
+  ParseResult parse##Name() override { return parser.parseToken(Token::Kind, Text); }              \
   ParseResult parseOptional##Name() override { return success(parser.consumeIf(Token::Kind)); }
   VEXTAL_ASM_PUNCTUATION(Comma, comma, "','")
   VEXTAL_ASM_PUNCTUATION(Colon, colon, "':'")
@@ -286,8 +286,7 @@ public:
     parser.consumeToken();
     return success();
   }
-  ParseResult parseOptionalKeyword(StringRef *keyword,
-                                   ArrayRef<StringRef> allowedValues) override {
+  ParseResult parseOptionalKeyword(StringRef *keyword, ArrayRef<StringRef> allowedValues) override {
     if (!parser.getToken().is(Token::bare_identifier))
       return failure();
     StringRef spelling = parser.getTokenSpelling();

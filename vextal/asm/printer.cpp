@@ -250,6 +250,7 @@ private:
   bool printsAsModule(Operation *op);
   void printModule(Operation *op);
   StringRef cacheText(SmallVectorImpl<char> &text);
+  void printQuotedOpName(OperationName name);
 
   raw_ostream &os;
   const OpPrintingFlags &flags;
@@ -258,6 +259,11 @@ private:
   /// The default dialect of each enclosing op; innermost last.
   SmallVector<StringRef, 8> defaultDialects;
   DenseMap<Type, StringRef> typeText;
+  Type lastType;
+  StringRef lastTypeText;
+  DenseMap<const void *, StringRef> quotedNames;
+  const void *lastName = nullptr;
+  StringRef lastNameText;
   DenseMap<Attribute, StringRef> dictText;
   BumpPtrAllocator arena;
 };
@@ -277,16 +283,39 @@ void OperationPrinter::printType(Type type) {
     os << "<<NULL TYPE>>";
     return;
   }
-  auto it = typeText.find(type);
-  if (it == typeText.end()) {
-    SmallVector<char, 64> text;
-    {
-      raw_svector_ostream buffer(text);
-      type.print(buffer);
+  // Runs of one type are common; the last one skips the table.
+  if (type != lastType) {
+    auto it = typeText.find(type);
+    if (it == typeText.end()) {
+      SmallVector<char, 64> text;
+      {
+        raw_svector_ostream buffer(text);
+        type.print(buffer);
+      }
+      it = typeText.try_emplace(type, cacheText(text)).first;
     }
-    it = typeText.try_emplace(type, cacheText(text)).first;
+    lastType = type;
+    lastTypeText = it->second;
   }
-  os << it->second;
+  os << lastTypeText;
+}
+
+void OperationPrinter::printQuotedOpName(OperationName name) {
+  const void *key = name.getAsOpaquePointer();
+  if (key != lastName) {
+    auto it = quotedNames.find(key);
+    if (it == quotedNames.end()) {
+      SmallVector<char, 64> text;
+      {
+        raw_svector_ostream buffer(text);
+        printEscapedString(buffer, name.getStringRef());
+      }
+      it = quotedNames.try_emplace(key, cacheText(text)).first;
+    }
+    lastName = key;
+    lastNameText = it->second;
+  }
+  os << lastNameText;
 }
 
 void OperationPrinter::printRegionArgument(BlockArgument arg, ArrayRef<NamedAttribute> argAttrs,
@@ -421,7 +450,7 @@ void OperationPrinter::printCustomOrGenericOp(Operation *op) {
 
 void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
   if (printOpName)
-    printEscapedString(os, op->getName().getStringRef());
+    printQuotedOpName(op->getName());
   os << '(';
   printOperands(op->getOperands());
   os << ')';

@@ -38,16 +38,33 @@ bool isIsolatedFromAbove(Operation *op) {
 }
 } // namespace
 
+namespace {
+/// Writes `prefix` and the decimal digits of `number` in one piece.
+void printNumbered(raw_ostream &os, StringRef prefix, uint32_t number) {
+  char buffer[24];
+  char *end = buffer + sizeof(buffer);
+  char *cur = end;
+  do {
+    *--cur = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number);
+  cur -= prefix.size();
+  for (size_t i = 0; i < prefix.size(); ++i)
+    cur[i] = prefix[i];
+  os.write(cur, static_cast<size_t>(end - cur));
+}
+} // namespace
+
 void SSANamer::Name::print(raw_ostream &os) const {
   switch (kind) {
   case Number:
-    os << number;
+    printNumbered(os, "", number);
     return;
   case Argument:
-    os << "arg" << number;
+    printNumbered(os, "arg", number);
     return;
   case BlockNumber:
-    os << "bb" << number;
+    printNumbered(os, "bb", number);
     return;
   case Text:
     os.write(text, size);
@@ -65,7 +82,7 @@ struct SSANamer::Scope {
 };
 
 SSANamer::ValueEntry SSANamer::ValueEntry::make(const Name &name, uint32_t indexInGroup,
-                                               bool inGroup) {
+                                                bool inGroup) {
   ValueEntry entry;
   entry.text = name.text;
   entry.numberOrSize = name.kind == Name::Text ? name.size : name.number;
@@ -303,10 +320,21 @@ bool SSANamer::printValueName(Value value, raw_ostream &os, bool printResultNumb
   if (it == values.end())
     return false;
   const ValueEntry &entry = it->second;
-  os << '%';
-  entry.getName().print(os);
+  Name name = entry.getName();
+  switch (name.kind) {
+  case Name::Number:
+    printNumbered(os, "%", name.number);
+    break;
+  case Name::Argument:
+    printNumbered(os, "%arg", name.number);
+    break;
+  default:
+    os << '%';
+    name.print(os);
+    break;
+  }
   if (printResultNumber && entry.inMultiResultGroup())
-    os << '#' << entry.getIndexInGroup();
+    printNumbered(os, "#", entry.getIndexInGroup());
   return true;
 }
 

@@ -89,8 +89,7 @@ private:
     }
     static bool isEqual(const void *lhs, const void *rhs) { return lhs == rhs; }
   };
-  void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0,
-                    bool inGroup = false);
+  void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0, bool inGroup = false);
 
   void nameRegion(Region &region, Scope &scope);
   void nameOpResults(Operation *op, Scope &scope);

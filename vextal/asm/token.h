@@ -22,16 +22,16 @@ public:
     eof,
     error,
     // Identifiers.
-    bare_identifier,    // foo, i32, tensor, dialect.op
-    at_identifier,      // @foo, @"quoted"
-    percent_identifier, // %0, %arg0, %c-1
-    caret_identifier,   // ^bb0
-    hash_identifier,    // #alias (reserved)
+    bare_identifier,        // foo, i32, tensor, dialect.op
+    at_identifier,          // @foo, @"quoted"
+    percent_identifier,     // %0, %arg0, %c-1
+    caret_identifier,       // ^bb0
+    hash_identifier,        // #alias (reserved)
     exclamation_identifier, // !alias (reserved)
     // Literals.
-    integer, // 42, 0x2A
+    integer,      // 42, 0x2A
     floatliteral, // 1.5, 1.0e+20
-    string,  // "text"
+    string,       // "text"
     // Punctuation.
     l_paren,
     r_paren,
@@ -62,9 +62,7 @@ public:
     return kind == k || ((kind == ks) || ...);
   }
   /// A bare identifier spelled `keyword`.
-  bool isKeyword(StringRef keyword) const {
-    return kind == bare_identifier && spelling == keyword;
-  }
+  bool isKeyword(StringRef keyword) const { return kind == bare_identifier && spelling == keyword; }
 
   StringRef getSpelling() const { return spelling; }
   SMLoc getLoc() const { return SMLoc::getFromPointer(spelling.data()); }

@@ -107,8 +107,8 @@ Type Parser::parseIntegerTypeKeyword(StringRef spelling) {
     return Type();
   }
   // Errors come back as a null type; the caller checks hadError.
-  Type type = IntegerType::getChecked([&] { return emitError(loc); }, getContext(), width,
-                                      signedness);
+  Type type =
+      IntegerType::getChecked([&] { return emitError(loc); }, getContext(), width, signedness);
   if (!type && !hadError())
     emitError(loc, "invalid integer type");
   return type;

@@ -51,7 +51,8 @@ TEST_F(ParserTest, GenericOperationWithEverything) {
 }
 
 TEST_F(ParserTest, RecordsSourcePositionOfEveryOp) {
-  OwningOpRef<Operation *> module = parse("\"test.a\"() : () -> ()\n  %0 = \"test.b\"() : () -> i1");
+  OwningOpRef<Operation *> module =
+      parse("\"test.a\"() : () -> ()\n  %0 = \"test.b\"() : () -> i1");
   ASSERT_TRUE(module) << capture.str();
   Block &body = module->getRegion(0).front();
   EXPECT_EQ(body.front().getLoc(), builder.getFileLineColLoc("input.vx", 1, 1));
@@ -167,8 +168,8 @@ TEST_F(ParserTest, IsolatedOpsHaveTheirOwnNamespace) {
 
 TEST_F(ParserTest, ParseIntoBlockKeepsEarlierOpsOnFailure) {
   Block block;
-  ASSERT_TRUE(succeeded(
-      parseSourceString("\"test.a\"() : () -> ()", &block, ParserConfig(&ctx, false))));
+  ASSERT_TRUE(
+      succeeded(parseSourceString("\"test.a\"() : () -> ()", &block, ParserConfig(&ctx, false))));
   EXPECT_TRUE(failed(parseSourceString("\"test.b\"() : () -> ()\n\"test.c\"(%u) : (i1) -> ()",
                                        &block, ParserConfig(&ctx, false))));
   ASSERT_EQ(block.getOperations().size(), 1u);

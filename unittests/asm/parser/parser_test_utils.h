@@ -46,9 +46,7 @@ protected:
   }
 
   /// The first op in the body of the parsed module.
-  static Operation &firstOp(Operation *module) {
-    return module->getRegion(0).front().front();
-  }
+  static Operation &firstOp(Operation *module) { return module->getRegion(0).front().front(); }
 
   VextalContext ctx;
   Builder builder;
