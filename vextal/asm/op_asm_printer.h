@@ -102,7 +102,7 @@ public:
 
   //===--- Regions and layout ---------------------------------------------===//
 
-  /// ` {` newline, the blocks, `}` at the current indentation. The entry
+  /// `{` newline, the blocks, `}` at the current indentation (no leading blank). The entry
   /// block's label is left out when it has no arguments (or they are not
   /// printed) and it is the only block; with `printBlockTerminators` false
   /// a trailing terminator is left out.

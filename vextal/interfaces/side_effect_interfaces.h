@@ -153,11 +153,6 @@ public:
   }
 };
 
-/// The effects of `op` itself when they are known: from its interface, or
-/// none for an op with recursive effects (the nested ops then count). Empty
-/// optional when unknown.
-std::optional<SmallVector<EffectInstance, 4>> getEffectsRecursively(Operation *op);
-
 /// Whether `op` and, for recursive effects, everything nested in it has no
 /// memory effect at all.
 bool isMemoryEffectFree(Operation *op);

@@ -324,7 +324,8 @@ private:
       return TraitT::verifyTrait(op);
     return success();
   }
-  template <bool Interfaces, typename... Ts> static LogicalResult verifyTraits(Operation *op) {
+  template <bool Interfaces, typename... Ts>
+  static LogicalResult verifyTraits([[maybe_unused]] Operation *op) {
     LogicalResult result = success();
     ((result = succeeded(result) ? verifyOne<Interfaces, Ts>(op) : result), ...);
     return result;
@@ -336,7 +337,7 @@ private:
     return success();
   }
   template <bool Interfaces, typename... Ts>
-  static LogicalResult verifyRegionTraits(Operation *op) {
+  static LogicalResult verifyRegionTraits([[maybe_unused]] Operation *op) {
     LogicalResult result = success();
     ((result = succeeded(result) ? verifyRegionOne<Interfaces, Ts>(op) : result), ...);
     return result;
@@ -349,8 +350,9 @@ private:
       return succeeded(TraitT::foldTrait(op, operands, results));
     return false;
   }
-  static LogicalResult foldTraits(Operation *op, ArrayRef<Attribute> operands,
-                                  SmallVectorImpl<OpFoldResult> &results) {
+  static LogicalResult foldTraits([[maybe_unused]] Operation *op,
+                                  [[maybe_unused]] ArrayRef<Attribute> operands,
+                                  [[maybe_unused]] SmallVectorImpl<OpFoldResult> &results) {
     bool folded = (foldOneTrait<Traits<ConcreteType>>(op, operands, results) || ...);
     return success(folded);
   }
