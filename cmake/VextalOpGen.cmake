@@ -10,6 +10,8 @@
 # name is created, for other targets to depend on. The .h.inc is installed
 # into include/ at the same relative path.
 
+# Included once from the root CMakeLists.txt, so the interpreter target and the
+# generator folder are visible to every folder below.
 include_guard(GLOBAL)
 
 find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter)

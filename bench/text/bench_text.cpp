@@ -26,6 +26,8 @@ std::unique_ptr<VextalContext> makeContext() {
   registerOptDialects(registry);
   auto context = std::make_unique<VextalContext>(registry);
   context->loadAllAvailableDialects();
+  // "test.op" is a generic filler op, not a registered one.
+  context->allowUnregisteredDialects();
   return context;
 }
 

@@ -224,6 +224,60 @@ def _emit_properties(op: OpDef, out: list[str]) -> None:
     out.append("}")
 
 
+# --- Bytecode ------------------------------------------------------------------------
+
+
+def _read_call(attr: OpAttribute) -> str:
+    """The typed read of a field: a wrong kind fails with the reader's error."""
+    form = "readOptionalAttribute" if attr.optional else "readAttribute"
+    return f"reader.{form}(prop.{attr.name})"
+
+
+def _emit_bytecode(op: OpDef, out: list[str]) -> None:
+    """Fields in record order; the segment sizes of a segmented op sit at the
+    legacy place as a dense i32 array before the sparse form, after the last
+    attribute as a sparse array from it on."""
+    cls = op.cpp_class
+    attrs = op.record_attributes
+    legacy = op.legacy_segments_position if op.segmented else None
+    sparse_version = "::vextal::bytecode::kVersionSparseSegments"
+
+    out.append(f"void {cls}::writeProperties(DialectBytecodeWriter &writer) {{")
+    out.append("  Properties &prop = getProperties();")
+    for i, a in enumerate(attrs + [None]):
+        if legacy == i:
+            out.append(f"  if (writer.getBytecodeVersion() < {sparse_version})")
+            out.append("    ::vextal::detail::writeLegacySegmentSizes(writer, getContext(),")
+            out.append("                                              prop.operandSegmentSizes);")
+        if a is None:
+            break
+        form = "writeOptionalAttribute" if a.optional else "writeAttribute"
+        out.append(f"  writer.{form}(prop.{a.name});")
+    if op.segmented:
+        out.append(f"  if (writer.getBytecodeVersion() >= {sparse_version})")
+        out.append("    writer.writeSparseArray(prop.operandSegmentSizes);")
+    out.append("}")
+    out.append("")
+
+    out.append(f"LogicalResult {cls}::readProperties(DialectBytecodeReader &reader,")
+    out.append("                                     OperationState &state) {")
+    out.append("  Properties &prop = state.getOrAddProperties<Properties>();")
+    for i, a in enumerate(attrs + [None]):
+        if legacy == i:
+            out.append(f"  if (reader.getBytecodeVersion() < {sparse_version} &&")
+            out.append("      failed(::vextal::detail::readLegacySegmentSizes(reader, prop.operandSegmentSizes)))")
+            out.append("    return failure();")
+        if a is None:
+            break
+        out.append(f"  if (failed({_read_call(a)}))")
+        out.append("    return failure();")
+    if op.segmented:
+        out.append(f"  if (reader.getBytecodeVersion() >= {sparse_version})")
+        out.append("    return reader.readSparseArray(prop.operandSegmentSizes);")
+    out.append("  return success();")
+    out.append("}")
+
+
 # --- Accessors ---------------------------------------------------------------------
 
 
@@ -498,6 +552,8 @@ def emit(desc: Description) -> str:
         out.append("")
         if op.has_properties:
             _emit_properties(op, out)
+            out.append("")
+            _emit_bytecode(op, out)
             out.append("")
         _emit_accessors(op, out)
         out.append("")

@@ -148,6 +148,13 @@ class OpDef:
         return f"detail::{self.cpp_class}Properties" if self.has_properties else "EmptyProperties"
 
     @property
+    def legacy_segments_position(self) -> int:
+        """Where bytecode before the sparse form puts the segment sizes: the
+        alphabetical place of "operandSegmentSizes" among the record's
+        attribute names (an index into record_attributes)."""
+        return sum(1 for a in self.record_attributes if a.name < "operandSegmentSizes")
+
+    @property
     def attribute_names(self) -> list[str]:
         names = [a.name for a in self.record_attributes]
         if self.segmented:

@@ -42,8 +42,14 @@ A description is a TOML file, one per dialect (or group of ops):
   default_builders = false               # no typed builders
   extra_declarations = '''...'''          # more members, written by hand
 
-The record's field list is the wire order of the properties in bytecode:
-attributes in record order, with the segment sizes placed by version.
+Every op with properties also gets BytecodeOpInterface (appended to its
+traits) with generated writeProperties / readProperties. The wire order is
+the record order: a required attribute through writeAttribute and the typed
+readAttribute, an optional one through writeOptionalAttribute /
+readOptionalAttribute. Segment sizes: before bytecode version 6 a dense i32
+array attribute at the alphabetical place of "operandSegmentSizes" among the
+attribute names (a longer array is refused on read, a shorter one fills the
+first groups); from version 6 on a sparse array after the last attribute.
 
 Usage: opgen.py DESCRIPTION --header OUT.h.inc --source OUT.cpp.inc [--root DIR]
 """

@@ -17,8 +17,7 @@ struct FlagInfo {
 constexpr FlagInfo kFlags[] = {
     {"split-input-file", "process each chunk between '// -----' lines as its own file",
      &OptOptions::splitInputFile, true},
-    {"print-generic", "print every operation in the generic form", &OptOptions::printGeneric,
-     true},
+    {"print-generic", "print every operation in the generic form", &OptOptions::printGeneric, true},
     {"no-verify", "do not verify the IR after parsing and after transformations",
      &OptOptions::verify, false},
     {"allow-unregistered", "keep operations of unknown dialects as opaque generic operations",
@@ -43,8 +42,8 @@ LogicalResult parseOptOptions(ArrayRef<StringRef> args, const TransformRegistry 
     StringRef arg = args[i];
     if (arg == "-" || !arg.starts_with("-")) {
       if (sawInput) {
-        error = "more than one input file given ('" + options.inputFile + "' and '" + arg.str() +
-                "')";
+        error =
+            "more than one input file given ('" + options.inputFile + "' and '" + arg.str() + "')";
         return failure();
       }
       sawInput = true;

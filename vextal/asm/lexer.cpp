@@ -25,6 +25,15 @@ Token Lexer::emitError(const char *loc, const char *message) {
   return Token(Token::error, StringRef(loc, static_cast<size_t>(end - loc)));
 }
 
+// Flattening builds the token in place of the result; the helpers each return
+// a Token by value.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
+void Lexer::lexToken(Token &result) {
+  result = lexToken();
+}
+
 Token Lexer::lexToken() {
   while (true) {
     const char *start = curPtr;

@@ -21,6 +21,10 @@ public:
       : bufferStart(text.data()), curPtr(text.data()), bufferEnd(text.data() + text.size()) {}
 
   Token lexToken();
+  /// The same, written straight into `result`: the parser's current token
+  /// is refreshed on every step, and copying a returned token back out of
+  /// memory right after it was stored stalls the CPU.
+  void lexToken(Token &result);
 
   /// Continues lexing at `ptr`, which must lie in the text.
   void resetPointer(const char *ptr) { curPtr = ptr; }

@@ -12,4 +12,12 @@ StringRef getDefaultDialectOf(Operation *op) {
   return StringRef();
 }
 
+StringRef getDefaultDialectOf(OperationName name) {
+  if (!name.isRegistered())
+    return StringRef();
+  if (auto *model = name.getInterface<OpAsmOpInterface>())
+    return model->getClassDefaultDialect(model);
+  return StringRef();
+}
+
 } // namespace vextal

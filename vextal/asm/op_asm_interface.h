@@ -8,7 +8,10 @@
 //   void getAsmBlockArgumentNames(Region &region, OpAsmSetValueNameFn setNameFn);
 //   void getAsmBlockNames(OpAsmSetBlockNameFn setNameFn);
 //   static StringRef getDefaultDialect();
-// the others do nothing (the default dialect is empty).
+// the others do nothing (the default dialect is empty). The default dialect
+// belongs to the op class, not to one op: the parser needs it while the op's
+// regions are parsed, before the op exists. External models define
+// `StringRef getDefaultDialect() const` for the same reason.
 //
 //===----------------------------------------------------------------------===//
 
@@ -34,12 +37,14 @@ struct OpAsmOpInterfaceTraits {
                                      OpAsmSetValueNameFn setNameFn);
     void (*getAsmBlockNames)(const Concept *impl, Operation *op, OpAsmSetBlockNameFn setNameFn);
     StringRef (*getDefaultDialect)(const Concept *impl, Operation *op);
+    /// The same, without an op (the class's default dialect).
+    StringRef (*getClassDefaultDialect)(const Concept *impl);
   };
 
   template <typename ConcreteOp> struct Model : Concept {
     Model()
         : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames,
-                  getDefaultDialect} {}
+                  getDefaultDialect, getClassDefaultDialect} {}
     static void getAsmResultNames(const Concept *, Operation *op, OpAsmSetValueNameFn fn) {
       if constexpr (requires(ConcreteOp concrete) { concrete.getAsmResultNames(fn); })
         cast<ConcreteOp>(op).getAsmResultNames(fn);
@@ -55,7 +60,10 @@ struct OpAsmOpInterfaceTraits {
       if constexpr (requires(ConcreteOp concrete) { concrete.getAsmBlockNames(fn); })
         cast<ConcreteOp>(op).getAsmBlockNames(fn);
     }
-    static StringRef getDefaultDialect(const Concept *, Operation *) {
+    static StringRef getDefaultDialect(const Concept *impl, Operation *) {
+      return getClassDefaultDialect(impl);
+    }
+    static StringRef getClassDefaultDialect(const Concept *) {
       if constexpr (requires { StringRef(ConcreteOp::getDefaultDialect()); })
         return ConcreteOp::getDefaultDialect();
       else
@@ -67,7 +75,7 @@ struct OpAsmOpInterfaceTraits {
   template <typename ModelT, typename ConcreteOp> struct ExternalModel : Concept {
     ExternalModel()
         : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames,
-                  getDefaultDialect} {}
+                  getDefaultDialect, getClassDefaultDialect} {}
     static void getAsmResultNames(const Concept *impl, Operation *op, OpAsmSetValueNameFn fn) {
       if constexpr (requires(const ModelT &model) { model.getAsmResultNames(op, fn); })
         static_cast<const ModelT *>(impl)->getAsmResultNames(op, fn);
@@ -86,6 +94,12 @@ struct OpAsmOpInterfaceTraits {
     static StringRef getDefaultDialect(const Concept *impl, Operation *op) {
       if constexpr (requires(const ModelT &model) { StringRef(model.getDefaultDialect(op)); })
         return static_cast<const ModelT *>(impl)->getDefaultDialect(op);
+      else
+        return getClassDefaultDialect(impl);
+    }
+    static StringRef getClassDefaultDialect(const Concept *impl) {
+      if constexpr (requires(const ModelT &model) { StringRef(model.getDefaultDialect()); })
+        return static_cast<const ModelT *>(impl)->getDefaultDialect();
       else
         return StringRef();
     }
@@ -113,6 +127,9 @@ public:
 /// The default dialect `op` sets for the ops nested in it ("" when it has
 /// none or does not implement the interface).
 StringRef getDefaultDialectOf(Operation *op);
+/// The default dialect of the op class `name` ("" when it has none or is not
+/// registered): what the parser uses for the regions of an op being parsed.
+StringRef getDefaultDialectOf(OperationName name);
 
 } // namespace vextal
 

@@ -16,12 +16,15 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "vextal/asm/op_asm_interface.h"
 #include "vextal/asm/parser_state.h"
 #include "vextal/ir/dialect.h"
 #include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/operation_state.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace vextal::detail {
@@ -35,6 +38,18 @@ struct ResultGroup {
   StringRef name;
   unsigned count;
   SMLoc loc;
+};
+
+/// The values of one definition: one inline, or a group in the parser's
+/// arena.
+struct DefinedValues {
+  Value single;
+  const Value *many = nullptr;
+  size_t count = 0;
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  Value operator[](size_t i) const { return many ? many[i] : single; }
 };
 
 class OperationParser : public Parser {
@@ -59,8 +74,11 @@ public:
   }
 
 private:
+  /// The values one name defines. Trivially copyable, so the vector of
+  /// numbered names grows by plain copies; groups (`%r:2`) keep their
+  /// values in the parser's arena.
   struct ValueDefinition {
-    SmallVector<Value, 1> values;
+    DefinedValues values;
     SMLoc loc;
   };
   struct ForwardRef {
@@ -74,6 +92,9 @@ private:
     SmallVector<ValueDefinition, 0> numbered;
     DenseMap<StringRef, ValueDefinition> named;
     DenseMap<std::pair<StringRef, unsigned>, ForwardRef> forwardRefs;
+    /// Names in `named` that start with a digit (numbers out of the
+    /// vector's reach); while there are none, a number needs no map lookup.
+    size_t numbersInMap = 0;
 
     /// The slot of `%<number>` names within reach of the vector, else -1.
     int64_t getNumberedSlot(StringRef name) const {
@@ -96,7 +117,7 @@ private:
       if (slot >= 0 && size_t(slot) < numbered.size() && !numbered[size_t(slot)].values.empty())
         return &numbered[size_t(slot)];
       // A number out of reach when it was defined lives in the map.
-      if (named.empty())
+      if (named.empty() || (slot >= 0 && !numbersInMap))
         return nullptr;
       auto it = named.find(name);
       return it == named.end() ? nullptr : &it->second;
@@ -111,6 +132,8 @@ private:
           numbered.resize(size_t(slot) + 1);
         return {&numbered[size_t(slot)], true};
       }
+      if (name.size() > 1 && name[1] >= '0' && name[1] <= '9')
+        ++numbersInMap;
       return {&named[name], true};
     }
     void erase(StringRef name) {
@@ -123,6 +146,9 @@ private:
   };
   /// What one region defined, to drop (or restore) when it ends.
   struct RegionScope {
+    /// Whether this region's value scope is its own (isolated from above),
+    /// dropped whole when the region ends.
+    bool ownsValueScope = false;
     SmallVector<StringRef, 8> defined;
     SmallVector<std::pair<StringRef, ValueDefinition>, 0> shadowed;
     DenseMap<StringRef, Block *> blocks;
@@ -131,19 +157,38 @@ private:
   ParseResult parseOperation(Block *block);
   Operation *parseGenericOperation(SMLoc opLoc);
   Operation *parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGroup> groups);
-  std::optional<OperationName> lookupOperationName(StringRef name, SMLoc loc, bool generic);
+  /// `cacheable` tells whether the answer holds whatever the enclosing
+  /// default dialect is.
+  std::optional<OperationName> lookupOperationName(StringRef name, SMLoc loc, bool generic,
+                                                   bool &cacheable);
   ParseResult parseBlockLabel(Block *block);
   ParseResult parseBlockBody(Block *block);
   void popRegionScope();
   ParseResult finalizeValueScope(ValueScope &scope);
+  /// Generic ops repeat their `(T, T) -> T` a lot: when the text at `start`
+  /// spells the last one parsed, byte for byte, its types are taken and the
+  /// lexer skips it.
+  bool reuseFunctionType(const char *start, SmallVectorImpl<Type> &inputs,
+                         SmallVectorImpl<Type> &results);
+  void rememberFunctionType(const char *start, ArrayRef<Type> inputs, ArrayRef<Type> results);
 
   SmallVector<std::unique_ptr<ValueScope>, 2> valueScopes;
+  /// Values of multi-value definitions.
+  BumpPtrAllocator arena;
+  struct {
+    StringRef text;
+    SmallVector<Type, 4> inputs, results;
+  } lastFunctionType;
   SmallVector<std::unique_ptr<RegionScope>, 4> regionScopes;
   /// Holds the placeholders of forward references as its arguments.
   std::unique_ptr<Block> placeholders;
   /// Operation names by their spelling in the text (quoted for the generic
   /// form), so each distinct name is looked up once.
   DenseMap<StringRef, OperationName::Impl *> opNameCache;
+  SpellingCache<OperationName::Impl *> recentOpNames;
+  /// The default dialect of each region being parsed, innermost last: a
+  /// bare op name there may leave out that dialect's prefix.
+  SmallVector<StringRef, 8> defaultDialects;
 
   friend class CustomOpAsmParser;
 };
@@ -289,8 +334,10 @@ private:
 
 OperationParser::OperationParser(ParserState &state)
     : Parser(state), placeholders(std::make_unique<Block>()) {
+  defaultDialects.push_back(StringRef());
   valueScopes.push_back(std::make_unique<ValueScope>());
   regionScopes.push_back(std::make_unique<RegionScope>());
+  regionScopes.back()->ownsValueScope = true;
 }
 
 OperationParser::~OperationParser() = default;
@@ -378,9 +425,20 @@ ParseResult OperationParser::defineValues(StringRef name, SMLoc loc, ArrayRef<Va
     region.shadowed.emplace_back(name, std::move(*def));
     *def = ValueDefinition();
   }
-  def->values.assign(values.begin(), values.end());
+  def->values.count = values.size();
+  if (values.size() == 1) {
+    def->values.single = values[0];
+    def->values.many = nullptr;
+  } else {
+    Value *copy = arena.Allocate<Value>(values.size());
+    std::copy(values.begin(), values.end(), copy);
+    def->values.many = copy;
+  }
   def->loc = loc;
-  region.defined.push_back(name);
+  // Names of a region that starts its own namespace die with it: no need
+  // to remember them one by one.
+  if (!region.ownsValueScope)
+    region.defined.push_back(name);
 
   if (scope.forwardRefs.empty())
     return success();
@@ -442,16 +500,21 @@ void OperationParser::popRegionScope() {
 ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> arguments,
                                          bool enableNameShadowing, bool isIsolated,
                                          OperationName parentName) {
-  (void)parentName;
   SMLoc loc = getToken().getLoc();
   NestingGuard guard(*this, loc);
   if (guard.failed())
     return failure();
+  defaultDialects.push_back(getDefaultDialectOf(parentName));
+  struct PopDialect {
+    SmallVectorImpl<StringRef> &stack;
+    ~PopDialect() { stack.pop_back(); }
+  } popDialect{defaultDialects};
   if (parseToken(Token::l_brace, "'{' to begin a region"))
     return failure();
   if (isIsolated)
     valueScopes.push_back(std::make_unique<ValueScope>());
   regionScopes.push_back(std::make_unique<RegionScope>());
+  regionScopes.back()->ownsValueScope = isIsolated;
 
   auto body = [&]() -> ParseResult {
     Block *entry = nullptr;
@@ -538,11 +601,20 @@ ParseResult OperationParser::parseBlockBody(Block *block) {
 //===----------------------------------------------------------------------===//
 
 std::optional<OperationName> OperationParser::lookupOperationName(StringRef name, SMLoc loc,
-                                                                  bool generic) {
+                                                                  bool generic, bool &cacheable) {
   VextalContext *ctx = getContext();
+  cacheable = true;
   if (std::optional<RegisteredOperationName> registered =
           RegisteredOperationName::lookup(name, ctx))
     return OperationName(*registered);
+  StringRef defaultDialect = defaultDialects.back();
+  if (!generic && !defaultDialect.empty()) {
+    cacheable = false;
+    std::string qualified = defaultDialect.str() + "." + name.str();
+    if (std::optional<RegisteredOperationName> registered =
+            RegisteredOperationName::lookup(qualified, ctx))
+      return OperationName(*registered);
+  }
   // The builtin dialect's ops may be written without their prefix
   // (`module`).
   if (!generic && !name.contains('.')) {
@@ -638,19 +710,25 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   SMLoc nameLoc = nameTok.getLoc();
   StringRef spelling = nameTok.getSpelling();
   OperationName::Impl *nameImpl = nullptr;
-  if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
+  if (OperationName::Impl *const *recent = recentOpNames.lookup(spelling)) {
+    nameImpl = *recent;
+  } else if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
     nameImpl = it->second;
+    recentOpNames.insert(spelling, nameImpl);
   } else {
     std::string name = nameTok.getStringValue();
     if (name.empty()) {
       emitError(nameLoc, "empty operation name");
       return nullptr;
     }
-    std::optional<OperationName> found = lookupOperationName(name, nameLoc, /*generic=*/true);
+    bool cacheable;
+    std::optional<OperationName> found =
+        lookupOperationName(name, nameLoc, /*generic=*/true, cacheable);
     if (!found)
       return nullptr;
     nameImpl = found->getImpl();
     opNameCache.try_emplace(spelling, nameImpl);
+    recentOpNames.insert(spelling, nameImpl);
   }
   OperationName name(nameImpl);
   consumeToken();
@@ -713,9 +791,12 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
     emitWrongTokenError("function type");
     return dropRegions(), nullptr;
   }
-  if (parseTypeListParens(inputs) || parseToken(Token::arrow, "'->' in the operation's type") ||
-      parseFunctionResultTypes(results))
-    return dropRegions(), nullptr;
+  if (!reuseFunctionType(typeLoc.getPointer(), inputs, results)) {
+    if (parseTypeListParens(inputs) || parseToken(Token::arrow, "'->' in the operation's type") ||
+        parseFunctionResultTypes(results))
+      return dropRegions(), nullptr;
+    rememberFunctionType(typeLoc.getPointer(), inputs, results);
+  }
   if (operands.size() != inputs.size()) {
     emitError(typeLoc, "number of operands and types do not match: got ")
         << static_cast<uint64_t>(operands.size()) << " operands and "
@@ -767,14 +848,22 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
   StringRef spelling = getTokenSpelling();
   SMLoc nameLoc = getToken().getLoc();
   OperationName::Impl *nameImpl = nullptr;
-  if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
+  if (OperationName::Impl *const *recent = recentOpNames.lookup(spelling)) {
+    nameImpl = *recent;
+  } else if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
     nameImpl = it->second;
+    recentOpNames.insert(spelling, nameImpl);
   } else {
-    std::optional<OperationName> found = lookupOperationName(spelling, nameLoc, false);
+    bool cacheable;
+    std::optional<OperationName> found =
+        lookupOperationName(spelling, nameLoc, /*generic=*/false, cacheable);
     if (!found)
       return nullptr;
     nameImpl = found->getImpl();
-    opNameCache.try_emplace(spelling, nameImpl);
+    if (cacheable) {
+      opNameCache.try_emplace(spelling, nameImpl);
+      recentOpNames.insert(spelling, nameImpl);
+    }
   }
   OperationName name(nameImpl);
   OperationName::ParseAssemblyFn parseFn = name.getParseAssemblyFn();
@@ -803,6 +892,41 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
     return dropRegions(), nullptr;
   }
   return op;
+}
+
+bool OperationParser::reuseFunctionType(const char *start, SmallVectorImpl<Type> &inputs,
+                                        SmallVectorImpl<Type> &results) {
+  StringRef text = lastFunctionType.text;
+  const char *end = state.lex.getBufferEnd();
+  if (text.empty() || size_t(end - start) < text.size() ||
+      std::memcmp(start, text.data(), text.size()) != 0)
+    return false;
+  // The same bytes lex the same only if the next one does not extend the
+  // last token (`i3` against `i32`).
+  const char *after = start + text.size();
+  if (after < end) {
+    char c = *after;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+        c == '$' || c == '.' || c == '-')
+      return false;
+  }
+  inputs.assign(lastFunctionType.inputs.begin(), lastFunctionType.inputs.end());
+  results.assign(lastFunctionType.results.begin(), lastFunctionType.results.end());
+  resetToken(after);
+  return true;
+}
+
+void OperationParser::rememberFunctionType(const char *start, ArrayRef<Type> inputs,
+                                           ArrayRef<Type> results) {
+  // The type ends where the next token starts, less the blanks between.
+  const char *end = getToken().getLoc().getPointer();
+  if (!end || end < start || !state.buffer.contains(end))
+    return;
+  while (end > start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
+    --end;
+  lastFunctionType.text = StringRef(start, static_cast<size_t>(end - start));
+  lastFunctionType.inputs.assign(inputs.begin(), inputs.end());
+  lastFunctionType.results.assign(results.begin(), results.end());
 }
 
 ParseResult OperationParser::parseTopLevel(Block *block) {

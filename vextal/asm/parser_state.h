@@ -22,6 +22,7 @@
 #include "vextal/ir/location.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -31,11 +32,43 @@ namespace vextal::detail {
 /// cannot exhaust the stack.
 inline constexpr unsigned kMaxNestingDepth = 256;
 
+/// A direct-mapped cache in front of a map keyed by spellings in the text:
+/// a file repeats a handful of type and op spellings, and comparing a few
+/// bytes is cheaper than hashing them into the map every time.
+template <typename T, unsigned Bits = 5> class SpellingCache {
+public:
+  const T *lookup(StringRef key) const {
+    const Entry &entry = entries[indexOf(key)];
+    if (entry.key.size() != key.size() || !entry.key.data() ||
+        std::memcmp(entry.key.data(), key.data(), key.size()) != 0)
+      return nullptr;
+    return &entry.value;
+  }
+  void insert(StringRef key, T value) { entries[indexOf(key)] = Entry{key, value}; }
+
+private:
+  struct Entry {
+    StringRef key;
+    T value{};
+  };
+  static unsigned indexOf(StringRef key) {
+    // FNV-1a over the first and last few bytes is plenty for a few names.
+    uint32_t hash = 2166136261u ^ static_cast<uint32_t>(key.size());
+    size_t n = key.size();
+    for (size_t i = 0; i < n && i < 8; ++i)
+      hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    for (size_t i = n > 8 ? n - 8 : n; i < n; ++i)
+      hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
+    return (hash ^ (hash >> 15)) & ((1u << Bits) - 1);
+  }
+  Entry entries[1u << Bits];
+};
+
 struct ParserState {
   ParserState(const SourceBuffer &buffer, VextalContext *context)
       : buffer(buffer), lex(buffer.getText()), context(context),
         fileName(StringAttr::get(context, buffer.getName())) {
-    curToken = lex.lexToken();
+    lex.lexToken(curToken);
   }
   ParserState(const ParserState &) = delete;
   ParserState &operator=(const ParserState &) = delete;
@@ -50,8 +83,9 @@ struct ParserState {
   /// Set by the first error; later errors are dropped so one fault gives
   /// one diagnostic.
   bool hadError = false;
-  /// Types spelled by a single keyword (i32, f32, index), by spelling.
-  DenseMap<StringRef, Type> keywordTypeCache;
+  /// Types spelled by a single keyword (i32, f32, index), by spelling; a
+  /// miss just parses the keyword again.
+  SpellingCache<Type> keywordTypeCache;
 };
 
 class Parser {
@@ -66,7 +100,7 @@ public:
 
   const Token &getToken() const { return state.curToken; }
   StringRef getTokenSpelling() const { return state.curToken.getSpelling(); }
-  void consumeToken() { state.curToken = state.lex.lexToken(); }
+  void consumeToken() { state.lex.lexToken(state.curToken); }
   bool consumeIf(Token::Kind kind) {
     if (state.curToken.isNot(kind))
       return false;
@@ -76,7 +110,7 @@ public:
   /// Restarts lexing at `ptr` (inside the buffer).
   void resetToken(const char *ptr) {
     state.lex.resetPointer(ptr);
-    state.curToken = state.lex.lexToken();
+    state.lex.lexToken(state.curToken);
   }
   /// Consumes a token of `kind` or reports "expected <what>".
   ParseResult parseToken(Token::Kind kind, StringRef what);

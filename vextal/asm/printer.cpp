@@ -14,6 +14,7 @@
 #include "vextal/asm/ssa_namer.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
+#include "vextal/ir/diagnostics.h"
 #include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 
@@ -513,6 +514,24 @@ void printGenericOpHook(Operation *op, OpAsmPrinter &p) { p.printGenericOp(op, t
 
 void printOperationHook(Operation *op, raw_ostream &os) { printOperation(op, os); }
 
+/// Names `value` as a print of its scope would; false when it is in no
+/// printed tree (a detached block's argument).
+bool printValueName(Value value, raw_ostream &os, const OpPrintingFlags &flags) {
+  SSANamer namer;
+  if (auto result = dyn_cast<OpResult>(value)) {
+    nameForPrinting(namer, result.getOwner(), flags);
+  } else if (Operation *parent = cast<BlockArgument>(value).getOwner()->getParentOp()) {
+    nameScopeContaining(namer, parent);
+  }
+  return namer.printValueName(value, os);
+}
+
+/// `%name` in diagnostics, else the short description Value::print gives.
+void printValueForDiagnostic(Value value, raw_ostream &os) {
+  if (!printValueName(value, os, OpPrintingFlags()))
+    value.print(os);
+}
+
 struct HookInstaller {
   HookInstaller() { registerAsmPrinterHooks(); }
 } installHooks;
@@ -525,6 +544,7 @@ void registerAsmPrinterHooks() {
   hooks.printOperation = &printOperationHook;
   hooks.printOpName = &printOpNameHook;
   hooks.printGenericOp = &printGenericOpHook;
+  setDiagnosticValuePrinter(&printValueForDiagnostic);
 }
 
 //===----------------------------------------------------------------------===//
@@ -612,14 +632,7 @@ void printValueAsOperand(Value value, raw_ostream &os, const OpPrintingFlags &fl
     os << "<<NULL VALUE>>";
     return;
   }
-  SSANamer namer;
-  if (auto result = dyn_cast<OpResult>(value)) {
-    Operation *owner = result.getOwner();
-    nameForPrinting(namer, owner, flags);
-  } else if (Operation *parent = cast<BlockArgument>(value).getOwner()->getParentOp()) {
-    nameScopeContaining(namer, parent);
-  }
-  if (!namer.printValueName(value, os))
+  if (!printValueName(value, os, flags))
     os << "<<UNKNOWN SSA VALUE>>";
 }
 

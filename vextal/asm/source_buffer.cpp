@@ -69,10 +69,14 @@ std::optional<StringRef> SourceBuffer::getLineText(unsigned line) const {
 
 void SourceBuffer::registerSourceLines(const std::shared_ptr<SourceBuffer> &buffer,
                                        DiagnosticEngine &engine) {
+  if (!buffer->lineTableBuilt)
+    buffer->buildLineTable();
+  unsigned lastLine = static_cast<unsigned>(
+      std::min<uint64_t>(uint64_t(buffer->firstLine) + buffer->lineStarts.size() - 1,
+                         std::numeric_limits<unsigned>::max()));
   engine.setSourceLineProvider(
-      [buffer](StringRef file, unsigned line) -> std::optional<std::string> {
-        if (file != buffer->getName())
-          return std::nullopt;
+      buffer->getName(), buffer->firstLine, lastLine,
+      [buffer](StringRef, unsigned line) -> std::optional<std::string> {
         if (std::optional<StringRef> text = buffer->getLineText(line))
           return text->str();
         return std::nullopt;

@@ -62,7 +62,9 @@ public:
   std::optional<StringRef> getLineText(unsigned line) const;
 
   /// Makes `engine` show the lines of this buffer under diagnostics that name
-  /// it. The engine keeps the buffer alive; it replaces any earlier provider.
+  /// it. The engine keeps the buffer alive; buffers of the same name holding
+  /// other lines (chunks of one file) keep theirs, one holding the same
+  /// lines is replaced.
   static void registerSourceLines(const std::shared_ptr<SourceBuffer> &buffer,
                                   DiagnosticEngine &engine);
 

@@ -6,7 +6,10 @@
 #include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace vextal {
 
@@ -81,28 +84,78 @@ struct SSANamer::Scope {
   unsigned nextArgument = 0;
 };
 
-SSANamer::ValueEntry SSANamer::ValueEntry::make(const Name &name, uint32_t indexInGroup,
-                                                bool inGroup) {
-  ValueEntry entry;
-  entry.text = name.text;
-  entry.numberOrSize = name.kind == Name::Text ? name.size : name.number;
-  entry.packed = uint32_t(name.kind) | (uint32_t(inGroup) << 2) | (indexInGroup << 3);
-  return entry;
+size_t SSANamer::ValueTable::home(const void *key) const {
+  constexpr unsigned kWindowBits = 16;
+  uintptr_t bits = reinterpret_cast<uintptr_t>(key);
+  uint64_t window = static_cast<uint64_t>(bits >> kWindowBits) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>((bits >> shift) + (window >> 24)) & mask;
 }
 
-SSANamer::Name SSANamer::ValueEntry::getName() const {
-  Name name;
-  name.kind = static_cast<Name::Kind>(packed & 3);
-  name.text = text;
-  if (name.kind == Name::Text)
-    name.size = numberOrSize;
-  else
-    name.number = numberOrSize;
-  return name;
+const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
+  if (!slots)
+    return nullptr;
+  for (size_t i = home(key);; i = (i + 1) & mask) {
+    const Slot &slot = slots[i];
+    if (slot.key == key)
+      return &slot.entry;
+    if (!slot.key)
+      return nullptr;
+  }
+}
+
+SSANamer::ValueEntry &SSANamer::ValueTable::insert(const void *key) {
+  // At most half full: address order makes runs, and runs must stay short.
+  if (!slots || (count + 1) * 2 > mask + 1)
+    grow(/*lowerShift=*/false);
+  while (true) {
+    size_t i = home(key);
+    for (unsigned probes = 0; probes < 64; ++probes, i = (i + 1) & mask) {
+      Slot &slot = slots[i];
+      if (slot.key == key)
+        return slot.entry;
+      if (!slot.key) {
+        slot.key = key;
+        ++count;
+        return slot.entry;
+      }
+    }
+    // A long run: values packed closer than the slot granularity, or
+    // windows piling up. Spread them and try again.
+    grow(/*lowerShift=*/shift > 0);
+  }
+}
+
+void SSANamer::ValueTable::FreeSlots::operator()(Slot *slots) const { std::free(slots); }
+
+void SSANamer::ValueTable::grow(bool lowerShift) {
+  static_assert(std::is_trivially_copyable_v<Slot>, "slots are zeroed by calloc");
+  size_t oldSize = slots ? mask + 1 : 0;
+  std::unique_ptr<Slot[], FreeSlots> old = std::move(slots);
+  size_t size = oldSize ? oldSize * 2 : 1024;
+  // Zeroed memory is what an empty table is; big blocks come zeroed from
+  // the system for free.
+  slots.reset(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
+  if (!slots)
+    throw std::bad_alloc();
+  mask = size - 1;
+  count = 0;
+  if (lowerShift)
+    --shift;
+  for (size_t i = 0; i < oldSize; ++i)
+    if (old[i].key)
+      insert(old[i].key) = old[i].entry;
 }
 
 void SSANamer::setValueName(Value value, const Name &name, uint32_t indexInGroup, bool inGroup) {
-  values[value.getAsOpaquePointer()] = ValueEntry::make(name, indexInGroup, inGroup);
+  ValueEntry entry;
+  if (name.kind == Name::Text) {
+    entry.numberOrText = static_cast<uint32_t>(texts.size());
+    texts.push_back(name);
+  } else {
+    entry.numberOrText = name.number;
+  }
+  entry.packed = uint32_t(name.kind) | (uint32_t(inGroup) << 2) | (indexInGroup << 3);
+  values.insert(value.getAsOpaquePointer()) = entry;
 }
 
 SSANamer::SSANamer() = default;
@@ -162,29 +215,13 @@ SSANamer::Name SSANamer::makeTextName(StringRef hint, Scope &scope, bool forBloc
   return name;
 }
 
-namespace {
-/// The number of values defined in `op`'s results and regions.
-size_t countValues(Operation *op) {
-  size_t count = op->getNumResults();
-  for (Region &region : op->getRegions())
-    for (Block &block : region) {
-      count += block.getNumArguments();
-      for (Operation &nested : block)
-        count += nested.getNumRegions() ? countValues(&nested) : nested.getNumResults();
-    }
-  return count;
-}
-} // namespace
-
 void SSANamer::nameOperation(Operation *op) {
-  values.reserve(values.size() + countValues(op));
   Scope scope;
   nameOpResults(op, scope);
   nameNestedRegions(op, scope);
 }
 
 void SSANamer::nameRegionsOf(Operation *scopeOp) {
-  values.reserve(values.size() + countValues(scopeOp));
   Scope scope;
   for (Region &region : scopeOp->getRegions())
     nameRegion(region, scope);
@@ -211,7 +248,9 @@ void SSANamer::nameOpResults(Operation *op, Scope &scope) {
   // Hints first: they may name any subset of the results; each named result
   // starts a group that runs to the next named one.
   SmallVector<StringRef, 2> hints;
-  if (OpAsmOpInterface iface = dyn_cast<OpAsmOpInterface>(op)) {
+  // Only registered ops implement interfaces; the check spares the lookup.
+  if (OpAsmOpInterface iface =
+          op->isRegistered() ? dyn_cast<OpAsmOpInterface>(op) : OpAsmOpInterface()) {
     iface.getAsmResultNames([&](Value value, StringRef hint) {
       auto result = dyn_cast_or_null<OpResult>(value);
       if (!result || result.getOwner() != op || hint.empty())
@@ -312,25 +351,27 @@ void SSANamer::nameRegion(Region &region, Scope &scope) {
 }
 
 bool SSANamer::hasName(Value value) const {
-  return values.find(value.getAsOpaquePointer()) != values.end();
+  return values.find(value.getAsOpaquePointer()) != nullptr;
 }
 
 bool SSANamer::printValueName(Value value, raw_ostream &os, bool printResultNumber) const {
-  auto it = values.find(value.getAsOpaquePointer());
-  if (it == values.end())
+  const ValueEntry *found = values.find(value.getAsOpaquePointer());
+  if (!found)
     return false;
-  const ValueEntry &entry = it->second;
-  Name name = entry.getName();
-  switch (name.kind) {
+  const ValueEntry &entry = *found;
+  switch (entry.getKind()) {
   case Name::Number:
-    printNumbered(os, "%", name.number);
+    printNumbered(os, "%", entry.numberOrText);
     break;
   case Name::Argument:
-    printNumbered(os, "%arg", name.number);
+    printNumbered(os, "%arg", entry.numberOrText);
     break;
-  default:
+  case Name::BlockNumber:
+    printNumbered(os, "%bb", entry.numberOrText);
+    break;
+  case Name::Text:
     os << '%';
-    name.print(os);
+    texts[entry.numberOrText].print(os);
     break;
   }
   if (printResultNumber && entry.inMultiResultGroup())
@@ -351,6 +392,8 @@ ArrayRef<unsigned> SSANamer::getResultGroupStarts(Operation *op) const {
   static const unsigned kSingleGroup[] = {0};
   if (op->getNumResults() == 0)
     return {};
+  if (groupStarts.empty())
+    return ArrayRef<unsigned>(kSingleGroup, 1);
   auto it = groupStarts.find(op);
   if (it != groupStarts.end())
     return it->second;

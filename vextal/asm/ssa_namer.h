@@ -6,7 +6,7 @@
 // blocks `^bb0`, `^bb1` per region. Names are unique within each
 // isolated-from-above scope and restart in a nested one.
 //
-// The names are computed once, up front, into a map from value to a compact
+// The names are computed once, up front, into a table from value to a compact
 // record: a number, or text kept in the namer's arena, so printing allocates
 // nothing per op.
 //
@@ -19,6 +19,8 @@
 #include "vextal/support/imports.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vextal {
 class Block;
@@ -63,31 +65,44 @@ public:
 
 private:
   struct Scope;
-  /// 16 bytes: the table is as large as the IR, so it is kept small.
+  /// 8 bytes: the table is as large as the IR, so it is kept small. Text
+  /// names are an index into `texts`.
   struct ValueEntry {
-    const char *text = nullptr;
-    uint32_t numberOrSize = 0;
+    uint32_t numberOrText = 0;
     /// Name kind (2 bits), whether the value shares its name with other
     /// results (1 bit), and its index in that group.
     uint32_t packed = 0;
 
-    static ValueEntry make(const Name &name, uint32_t indexInGroup, bool inGroup);
-    Name getName() const;
+    Name::Kind getKind() const { return static_cast<Name::Kind>(packed & 3); }
     bool inMultiResultGroup() const { return (packed >> 2) & 1; }
     uint32_t getIndexInGroup() const { return packed >> 3; }
   };
-  /// Values of neighbouring ops sit next to each other in memory; hashing by
-  /// address keeps them in neighbouring buckets, which matters for big IR.
-  struct AddressInfo {
-    static const void *getEmptyKey() { return reinterpret_cast<const void *>(~uintptr_t(0) << 12); }
-    static const void *getTombstoneKey() {
-      return reinterpret_cast<const void *>(~uintptr_t(1) << 12);
-    }
-    static unsigned getHashValue(const void *ptr) {
-      uintptr_t bits = reinterpret_cast<uintptr_t>(ptr) >> 3;
-      return static_cast<unsigned>(bits ^ (bits >> 29));
-    }
-    static bool isEqual(const void *lhs, const void *rhs) { return lhs == rhs; }
+  /// Names by value address, open addressing with linear probing. A value's
+  /// home slot follows its address inside each 64 KiB window (values are at
+  /// least 16 bytes apart, so neighbours get neighbouring slots) and windows
+  /// are spread over the table by a hash. The printer asks in op order, so
+  /// its lookups walk the table nearly in order instead of missing the cache
+  /// once per operand on big IR.
+  class ValueTable {
+  public:
+    const ValueEntry *find(const void *key) const;
+    ValueEntry &insert(const void *key);
+
+  private:
+    struct Slot {
+      const void *key = nullptr;
+      ValueEntry entry;
+    };
+    size_t home(const void *key) const;
+    void grow(bool lowerShift);
+    struct FreeSlots {
+      void operator()(Slot *slots) const;
+    };
+
+    std::unique_ptr<Slot[], FreeSlots> slots;
+    size_t mask = 0;
+    size_t count = 0;
+    unsigned shift = 5;
   };
   void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0, bool inGroup = false);
 
@@ -97,7 +112,9 @@ private:
   Name makeTextName(StringRef hint, Scope &scope, bool forBlock = false);
   StringRef copyToArena(StringRef text);
 
-  DenseMap<const void *, ValueEntry, AddressInfo> values;
+  ValueTable values;
+  /// The text names values carry, by ValueEntry::numberOrText.
+  std::vector<Name> texts;
   DenseMap<Block *, Name> blocks;
   /// Group starts of ops whose hints split their results.
   DenseMap<Operation *, SmallVector<unsigned, 2>> groupStarts;

@@ -123,9 +123,9 @@ Type Parser::parseNonFunctionType() {
   StringRef spelling = tok.getSpelling();
 
   // Single-keyword types: cached, since they dominate real input.
-  if (auto it = state.keywordTypeCache.find(spelling); it != state.keywordTypeCache.end()) {
+  if (const Type *cached = state.keywordTypeCache.lookup(spelling)) {
     consumeToken();
-    return it->second;
+    return *cached;
   }
   Type simple;
   if (spelling == "index")
@@ -148,7 +148,7 @@ Type Parser::parseNonFunctionType() {
       return {};
   }
   if (simple) {
-    state.keywordTypeCache.try_emplace(spelling, simple);
+    state.keywordTypeCache.insert(spelling, simple);
     consumeToken();
     return simple;
   }

@@ -17,12 +17,25 @@
 
 namespace vextal::detail {
 
+/// Uniques FileLineColLoc by file, then line, then column (location.cpp):
+/// the parser asks for one location per op, in line order, and a table
+/// indexed by line keeps those lookups in cache where hashing would not.
+class FileLocationTable;
+struct FileLocationTableDeleter {
+  void operator()(FileLocationTable *table) const;
+};
+std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationTable();
+FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
+                                             StringAttr filename, unsigned line, unsigned column);
+
 struct VextalContextImpl {
-  explicit VextalContextImpl(VextalContext *ctx) : typeUniquer(ctx), attributeUniquer(ctx) {}
+  explicit VextalContextImpl(VextalContext *ctx)
+      : typeUniquer(ctx), attributeUniquer(ctx), fileLocations(createFileLocationTable()) {}
 
   StorageUniquer typeUniquer;
   StorageUniquer attributeUniquer;
   DiagnosticEngine diagEngine;
+  std::unique_ptr<FileLocationTable, FileLocationTableDeleter> fileLocations;
 
   // Types and attributes cached so that their `get` does no lookup.
   IndexType indexType;

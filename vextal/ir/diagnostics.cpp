@@ -4,6 +4,7 @@
 
 #include "vextal/ir/context.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace vextal {
@@ -44,6 +45,23 @@ Diagnostic &Diagnostic::operator<<(Type type) {
 Diagnostic &Diagnostic::operator<<(Attribute attr) {
   raw_string_ostream os(message);
   attr.print(os);
+  return *this;
+}
+
+namespace {
+std::atomic<DiagnosticValuePrinter> valuePrinter{nullptr};
+} // namespace
+
+void setDiagnosticValuePrinter(DiagnosticValuePrinter printer) {
+  valuePrinter.store(printer, std::memory_order_release);
+}
+
+Diagnostic &Diagnostic::operator<<(Value value) {
+  raw_string_ostream os(message);
+  if (DiagnosticValuePrinter printer = valuePrinter.load(std::memory_order_acquire); printer && value)
+    printer(value, os);
+  else
+    value.print(os);
   return *this;
 }
 
@@ -98,6 +116,24 @@ struct DiagnosticEngine::Impl {
   std::vector<std::pair<HandlerID, HandlerTy>> handlers;
   HandlerID nextID = 1;
   SourceLineProvider sourceLines;
+  struct BufferLines {
+    std::string name;
+    unsigned firstLine, lastLine;
+    SourceLineProvider provider;
+  };
+  std::vector<BufferLines> buffers;
+
+  /// The line's text from the buffer of that name holding it, else from the
+  /// fallback provider. Requires `mutex`.
+  std::optional<std::string> getLine(StringRef file, unsigned line) const {
+    for (auto it = buffers.rbegin(); it != buffers.rend(); ++it)
+      if (it->name == std::string_view(file) && it->firstLine <= line && line <= it->lastLine)
+        if (std::optional<std::string> text = it->provider(file, line))
+          return text;
+    if (sourceLines)
+      return sourceLines(file, line);
+    return std::nullopt;
+  }
 };
 
 DiagnosticEngine::DiagnosticEngine() : impl(std::make_unique<Impl>()) {}
@@ -141,9 +177,24 @@ void DiagnosticEngine::setSourceLineProvider(SourceLineProvider provider) {
   impl->sourceLines = std::move(provider);
 }
 
+void DiagnosticEngine::setSourceLineProvider(StringRef name, unsigned firstLine, unsigned lastLine,
+                                             SourceLineProvider provider) {
+  std::lock_guard<std::recursive_mutex> lock(impl->mutex);
+  std::vector<Impl::BufferLines> &buffers = impl->buffers;
+  // A buffer read again (the same file parsed twice) replaces the old one,
+  // so the engine does not keep every text it ever saw.
+  std::erase_if(buffers, [&](const Impl::BufferLines &old) {
+    return old.name == std::string_view(name) && old.firstLine <= lastLine &&
+           firstLine <= old.lastLine;
+  });
+  if (provider)
+    buffers.push_back({name.str(), firstLine, lastLine, std::move(provider)});
+}
+
 namespace {
-void renderOne(raw_ostream &os, const Diagnostic &diag,
-               const DiagnosticEngine::SourceLineProvider &sourceLines) {
+using LineLookup = function_ref<std::optional<std::string>(StringRef, unsigned)>;
+
+void renderOne(raw_ostream &os, const Diagnostic &diag, LineLookup getLine) {
   Location loc = diag.getLocation();
   auto fileLoc = loc ? dyn_cast<FileLineColLoc>(loc) : FileLineColLoc();
   if (fileLoc)
@@ -155,10 +206,9 @@ void renderOne(raw_ostream &os, const Diagnostic &diag,
     os << loc << ": ";
   os << getSeverityName(diag.getSeverity()) << ": " << diag.str() << '\n';
 
-  if (!fileLoc || !sourceLines || fileLoc.getLine() == 0)
+  if (!fileLoc || fileLoc.getLine() == 0)
     return;
-  std::optional<std::string> line =
-      sourceLines(fileLoc.getFilename().getValue(), fileLoc.getLine());
+  std::optional<std::string> line = getLine(fileLoc.getFilename().getValue(), fileLoc.getLine());
   if (!line)
     return;
   os << *line << '\n';
@@ -172,14 +222,14 @@ void renderOne(raw_ostream &os, const Diagnostic &diag,
 } // namespace
 
 void DiagnosticEngine::render(raw_ostream &os, const Diagnostic &diag) const {
-  SourceLineProvider sourceLines;
-  {
+  // Recursive: a provider may report diagnostics of its own.
+  auto getLine = [&](StringRef file, unsigned line) {
     std::lock_guard<std::recursive_mutex> lock(impl->mutex);
-    sourceLines = impl->sourceLines;
-  }
-  renderOne(os, diag, sourceLines);
+    return impl->getLine(file, line);
+  };
+  renderOne(os, diag, getLine);
   for (const std::unique_ptr<Diagnostic> &note : diag.getNotes())
-    renderOne(os, *note, sourceLines);
+    renderOne(os, *note, getLine);
 }
 
 //===----------------------------------------------------------------------===//

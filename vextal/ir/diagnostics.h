@@ -15,6 +15,7 @@
 #include "vextal/ir/context.h"
 #include "vextal/ir/location.h"
 #include "vextal/ir/type.h"
+#include "vextal/ir/value.h"
 #include "vextal/support/imports.h"
 
 #include <cstdint>
@@ -67,6 +68,9 @@ public:
   /// Types and attributes print bare, in their textual form.
   Diagnostic &operator<<(Type type);
   Diagnostic &operator<<(Attribute attr);
+  /// A value prints as its SSA name (`%0`, `%arg1`) when the text printer is
+  /// linked in, else as Value::print describes it.
+  Diagnostic &operator<<(Value value);
   /// A list prints its elements separated by ", ".
   template <typename T> Diagnostic &operator<<(ArrayRef<T> values) {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -80,6 +84,7 @@ public:
   template <typename T>
   requires(!std::is_convertible_v<const T &, Type> &&
            !std::is_convertible_v<const T &, Attribute> &&
+           !std::is_convertible_v<const T &, Value> &&
            !std::is_convertible_v<const T &, StringRef> &&
            requires(const T &v, raw_ostream &os) { v.print(os); }) Diagnostic &
   operator<<(const T &value) {
@@ -185,9 +190,15 @@ public:
   /// Runs the handlers, newest first; prints to stderr when none handles it.
   void emit(Diagnostic &&diag);
 
+  /// The provider asked for files that have no provider of their own.
   void setSourceLineProvider(SourceLineProvider provider);
+  /// The provider of buffer `name`, lines `firstLine` to `lastLine`. Several
+  /// buffers may share a name when they hold different lines (chunks of one
+  /// file); one whose lines overlap an earlier one's replaces it.
+  void setSourceLineProvider(StringRef name, unsigned firstLine, unsigned lastLine,
+                             SourceLineProvider provider);
   /// Renders `file:line:col: error: message`, the source line with a caret
-  /// when the provider knows it, then the notes the same way.
+  /// when a provider knows it, then the notes the same way.
   void render(raw_ostream &os, const Diagnostic &diag) const;
 
 private:
@@ -243,6 +254,11 @@ public:
 private:
   std::vector<CapturedDiagnostic> captured;
 };
+
+/// How diagnostics print a value. The text printer installs one that writes
+/// the value's SSA name; null restores Value::print.
+using DiagnosticValuePrinter = void (*)(Value value, raw_ostream &os);
+void setDiagnosticValuePrinter(DiagnosticValuePrinter printer);
 
 InFlightDiagnostic emitError(Location loc);
 InFlightDiagnostic emitError(Location loc, StringRef message);

@@ -31,6 +31,9 @@ struct FileLineColLocStorage : public AttributeStorage {
   StringAttr filename;
   unsigned line;
   unsigned column;
+  /// The next location of the same file and line, in the context's location
+  /// table (set before the storage is published, never changed after).
+  const FileLineColLocStorage *nextOnLine = nullptr;
 };
 } // namespace detail
 

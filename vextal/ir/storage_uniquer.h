@@ -97,6 +97,17 @@ public:
     return static_cast<Storage *>(createUnkeyed(kind, ctor, getDestructor<Storage>()));
   }
 
+  /// Creates a storage of `kind` that the caller uniques by other means (a
+  /// table shaped for its key). Thread-safe; the storage lives as long as the
+  /// context.
+  template <typename Storage, typename... Args>
+  Storage *createUnuniqued(TypeID kind, Args &&...args) {
+    auto ctor = [&](StorageAllocator &allocator) -> detail::BaseStorage * {
+      return allocator.create<Storage>(std::forward<Args>(args)...);
+    };
+    return static_cast<Storage *>(createUnkeyed(kind, ctor, getDestructor<Storage>()));
+  }
+
   /// Number of storages created so far (for tests and statistics).
   size_t size() const;
 

@@ -39,8 +39,8 @@ FrozenRewritePatternSet::FrozenRewritePatternSet(RewritePatternSet &&patterns,
   auto newImpl = std::make_shared<Impl>();
   unsigned order = 0;
   for (std::unique_ptr<RewritePattern> &pattern : patterns.getNativePatterns()) {
-    if (!pattern || pattern->getBenefit().isImpossibleToMatch() ||
-        isNamedIn(*pattern, disabled) || (!enabled.empty() && !isNamedIn(*pattern, enabled)))
+    if (!pattern || pattern->getBenefit().isImpossibleToMatch() || isNamedIn(*pattern, disabled) ||
+        (!enabled.empty() && !isNamedIn(*pattern, enabled)))
       continue;
     Entry entry{pattern.get(), order++};
     if (std::optional<OperationName> root = pattern->getRootKindName())

@@ -56,8 +56,7 @@ public:
   }
 
 private:
-  template <typename T, typename... Args>
-  void addImpl(ArrayRef<StringRef> labels, Args &&...args) {
+  template <typename T, typename... Args> void addImpl(ArrayRef<StringRef> labels, Args &&...args) {
     std::unique_ptr<T> pattern = RewritePattern::create<T>(std::forward<Args>(args)...);
     pattern->addDebugLabels(labels);
     patterns.push_back(std::move(pattern));

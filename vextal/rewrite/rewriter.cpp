@@ -63,8 +63,8 @@ void RewriterBase::ForwardingListener::notifyPatternEnd(const Pattern &pattern,
   if (Listener *l = rewriteNext())
     l->notifyPatternEnd(pattern, status);
 }
-void RewriterBase::ForwardingListener::notifyMatchFailure(
-    Location loc, function_ref<void(Diagnostic &)> reason) {
+void RewriterBase::ForwardingListener::notifyMatchFailure(Location loc,
+                                                          function_ref<void(Diagnostic &)> reason) {
   if (Listener *l = rewriteNext())
     l->notifyMatchFailure(loc, reason);
 }

@@ -13,6 +13,7 @@
 
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/op_builder.h"
+#include "vextal/ir/op_definition.h"
 #include "vextal/ir/operation.h"
 #include "vextal/rewrite/pattern.h"
 #include "vextal/support/imports.h"

@@ -61,7 +61,7 @@ public:
   using Op::Op;
   static StringRef getOperationName() { return "ptest.small"; }
   static ParseResult parse(OpAsmParser &parser, OperationState &result) {
-    int8_t value;
+    int8_t value = 0;
     Attribute dim;
     if (parser.parseInteger(value) || parser.parseLParen() ||
         parser.parseAttribute(dim, parser.getBuilder().getI64Type()) || parser.parseRParen())

@@ -92,15 +92,31 @@ TEST_F(RoundTripTest, DefaultDialectPrefixIsDropped) {
                           "    yield %arg0 : i32\n"
                           "  }\n"
                           "}\n";
-  {
-    DiagnosticCapture diags(&ctx);
-    if (!parseSourceString(canonical, ParserConfig(&ctx)))
-      GTEST_SKIP() << "the parser does not resolve names through the default dialect yet: "
-                   << diags.str();
-  }
   EXPECT_EQ(parseAndPrint(canonical, {}), canonical);
   std::string generic = parseAndPrint(canonical, OpPrintingFlags().printGenericOpForm());
   EXPECT_EQ(parseAndPrint(generic, {}), canonical);
+}
+
+TEST_F(RoundTripTest, BareNamesResolveOnlyInsideTheDefaultDialect) {
+  // The same spelling means ptest.yield inside ptest.region and nothing
+  // outside it, whichever the parser meets first.
+  const char *inside = "ptest.region {\n"
+                       "^bb0(%a: i32):\n"
+                       "  yield %a : i32\n"
+                       "}\n";
+  std::string printed = parseAndPrint(inside, OpPrintingFlags().printGenericOpForm());
+  EXPECT_NE(printed.find("\"ptest.yield\""), std::string::npos) << printed;
+
+  const char *outside = "ptest.region {\n"
+                        "^bb0(%a: i32):\n"
+                        "  yield %a : i32\n"
+                        "}\n"
+                        "yield\n";
+  DiagnosticCapture diags(&ctx);
+  EXPECT_FALSE(parseSourceString(outside, ParserConfig(&ctx)));
+  ASSERT_EQ(diags.size(), 1u);
+  EXPECT_EQ(diags.getMessages()[0].rfind("unregistered operation 'yield'", 0), 0u)
+      << diags.str();
 }
 
 } // namespace

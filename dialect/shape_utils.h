@@ -1,0 +1,29 @@
+//===- shape_utils.h - Shape helpers shared inside the library --*- C++ -*-===//
+//
+// Not installed: used by the ops of this library only.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef TENSOR_DIALECT_SHAPE_UTILS_H
+#define TENSOR_DIALECT_SHAPE_UTILS_H
+
+#include "vextal/ir/builtin_types.h"
+#include "vextal/ir/value_range.h"
+
+namespace vextal::tensor {
+
+/// `type` with each dynamic extent whose operand in `dynamicSizes` (one per
+/// dynamic extent, in order) is a constant of at least 0 made static. The
+/// other operands are appended to `foldedDynamicSizes`, in order. Element
+/// type and encoding are kept.
+RankedTensorType foldDynamicToStaticDimSizes(RankedTensorType type, ValueRange dynamicSizes,
+                                             SmallVectorImpl<Value> &foldedDynamicSizes);
+
+/// Whether values of the two shaped types may have the same shape: either is
+/// unranked, or the ranks match and each pair of extents is equal or has a
+/// dynamic side.
+bool areCompatibleShapes(Type lhs, Type rhs);
+
+} // namespace vextal::tensor
+
+#endif // TENSOR_DIALECT_SHAPE_UTILS_H

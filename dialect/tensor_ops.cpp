@@ -1,0 +1,11 @@
+//===- tensor_ops.cpp - The generated members of the tensor ops -----------===//
+//
+// The ops' own hooks are in one file per op (cast_op.cpp, dim_op.cpp, ...).
+//
+//===----------------------------------------------------------------------===//
+
+#include "tensor/tensor_ops.h"
+
+#include "vextal/ir/builtin_attributes.h"
+
+#include "dialect/tensor_ops.cpp.inc"

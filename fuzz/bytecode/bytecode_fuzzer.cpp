@@ -1,0 +1,76 @@
+//===- bytecode_fuzzer.cpp - Arbitrary bytes through the bytecode reader --===//
+//
+// Every input is read with all of vextal-opt's dialects loaded and
+// unregistered operations allowed. Diagnostics are captured, never printed.
+// What reads is verified, printed (generically when it does not verify),
+// written again and read back: the second reading must print the same.
+
+#include "tools/vextal-opt/register_dialects.h"
+#include "vextal/asm/parser.h"
+#include "vextal/asm/printer.h"
+#include "vextal/bytecode/bytecode_reader.h"
+#include "vextal/bytecode/bytecode_writer.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/dialect_registry.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/verifier.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+using namespace vextal;
+
+const DialectRegistry &getRegistry() {
+  static const DialectRegistry *registry = [] {
+    auto *r = new DialectRegistry();
+    registerOptDialects(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  StringRef buffer(reinterpret_cast<const char *>(data), size);
+  VextalContext context(getRegistry());
+  context.loadAllAvailableDialects();
+  context.allowUnregisteredDialects();
+  DiagnosticCapture diagnostics(&context);
+
+  ParserConfig config(&context, /*registerSourceLines=*/false);
+  OwningOpRef<Operation *> module = readBytecode(buffer, config, "fuzz.vxbc");
+  if (!module)
+    return 0;
+
+  bool valid = succeeded(verify(module.get()));
+  OpPrintingFlags flags;
+  flags.printGenericOpForm(!valid).enableDebugInfo();
+  std::string printed = printToString(module.get(), flags);
+
+  std::string bytes;
+  {
+    raw_string_ostream os(bytes);
+    if (failed(writeBytecode(module.get(), os)))
+      return 0; // e.g. a required property the input left out
+  }
+  diagnostics.clear();
+  OwningOpRef<Operation *> reread = readBytecode(bytes, config, "rewritten.vxbc");
+  if (!reread) {
+    std::fprintf(stderr, "written bytecode does not read again:\n%s\n%s\n", printed.c_str(),
+                 diagnostics.str().c_str());
+    std::abort();
+  }
+  std::string reprinted = printToString(reread.get(), flags);
+  if (reprinted != printed) {
+    std::fprintf(stderr, "bytecode round trip changed the IR:\n%s\n---\n%s\n", printed.c_str(),
+                 reprinted.c_str());
+    std::abort();
+  }
+  return 0;
+}

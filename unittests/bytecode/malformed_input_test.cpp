@@ -1,0 +1,402 @@
+//===- malformed_input_test.cpp - Refusals of bad bytecode ----------------===//
+//
+// Hand-built files, each wrong in one way. Every one must fail with a
+// diagnostic naming the byte offset and leave the destination block as it
+// was.
+
+#include "unittests/bytecode/bytecode_test_utils.h"
+#include "vextal/bytecode/bytecode_reader.h"
+#include "vextal/bytecode/encoding_writer.h"
+#include "vextal/bytecode/format.h"
+#include "vextal/ir/block.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/operation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace vextal;
+using namespace vextal::bytecode;
+
+/// The parts of a file, each filled in directly (format.h).
+struct FileBuilder {
+  uint64_t version = kCurrentVersion;
+  std::vector<std::string> strings = {"x.op", "f.vx"};
+  std::vector<uint64_t> opNames = {0};
+  std::vector<EncodingWriter> types;
+  std::vector<EncodingWriter> attrs;
+  EncodingWriter body;
+
+  FileBuilder() {
+    // attr #0: loc(unknown).
+    addAttr().writeVarInt(uint64_t(AttrCode::UnknownLoc));
+  }
+  EncodingWriter &addType() { return types.emplace_back(); }
+  EncodingWriter &addAttr() { return attrs.emplace_back(); }
+  /// One op "x.op" at loc #0 with `flags`; the caller appends the rest.
+  EncodingWriter &oneOp(uint64_t flags = 0) {
+    body.writeVarInt(1);
+    body.writeVarInt(0);
+    body.writeVarInt(0);
+    body.writeVarInt(flags);
+    return body;
+  }
+
+  std::string build() const {
+    EncodingWriter out;
+    out.writeBytes(kMagic, sizeof(kMagic));
+    out.writeVarInt(version);
+    out.writeBlob("test", 4);
+    out.writeVarInt(strings.size());
+    for (const std::string &s : strings)
+      out.writeBlob(s.data(), s.size());
+    out.writeVarInt(opNames.size());
+    for (uint64_t index : opNames)
+      out.writeVarInt(index);
+    out.writeVarInt(types.size());
+    for (const EncodingWriter &entry : types)
+      out.writeBlob(entry);
+    out.writeVarInt(attrs.size());
+    for (const EncodingWriter &entry : attrs)
+      out.writeBlob(entry);
+    out.writeBytes(body.data(), body.size());
+    return std::string(reinterpret_cast<const char *>(out.data()), out.size());
+  }
+};
+
+void writeI64Type(FileBuilder &file) {
+  EncodingWriter &t = file.addType();
+  t.writeVarInt(uint64_t(TypeCode::Integer));
+  t.writeVarInt(64);
+  t.writeVarInt(0);
+}
+
+struct Case {
+  const char *name;
+  std::function<std::string()> make;
+  const char *message;
+  bool allowUnregistered = true;
+};
+
+void PrintTo(const Case &test, std::ostream *os) { *os << test.name; }
+
+std::string withVersion(uint64_t version) {
+  FileBuilder file;
+  file.version = version;
+  file.oneOp();
+  return file.build();
+}
+
+/// "test.segmented" (op name #0) whose properties are `props`.
+std::string segmented(uint64_t version,
+                      std::function<void(FileBuilder &, EncodingWriter &)> props) {
+  FileBuilder file;
+  file.version = version;
+  file.strings = {"test.segmented"};
+  EncodingWriter blob;
+  props(file, blob);
+  file.oneOp(OpFlag::kHasProperties).writeBlob(blob);
+  return file.build();
+}
+
+const Case kCases[] = {
+    {"WrongMagic",
+     [] {
+       std::string bytes = withVersion(6);
+       bytes[3] = 'X';
+       return bytes;
+     },
+     "byte offset 0: not a bytecode file (wrong magic number)"},
+    {"OlderVersion", [] { return withVersion(4); },
+     "byte offset 4: unsupported bytecode version 4 (this reader reads versions 5 to 6)"},
+    {"FutureVersion", [] { return withVersion(7); },
+     "byte offset 4: unsupported bytecode version 7"},
+    {"VersionVarIntOverflows",
+     [] {
+       std::string bytes(kMagic, sizeof(kMagic));
+       bytes.append(11, static_cast<char>(0xFF));
+       return bytes;
+     },
+     "byte offset 4: varint overflows 64 bits"},
+    {"StringLengthPastBuffer",
+     [] {
+       FileBuilder file;
+       std::string bytes = file.build();
+       // The first string's length byte sits right after the string count.
+       size_t at = bytes.find(std::string("\x04x.op", 5));
+       bytes[at] = 0x7F;
+       return bytes;
+     },
+     "length 127 runs past the end of the data"},
+    {"StringCountPastBuffer",
+     [] {
+       FileBuilder file;
+       std::string bytes = file.build();
+       size_t at = bytes.find(std::string("\x02\x04x.op", 6));
+       bytes[at] = 0x70;
+       return bytes;
+     },
+     "count 112 runs past the end of the data"},
+    {"OpNameStringPastTable",
+     [] {
+       FileBuilder file;
+       file.opNames = {5};
+       return file.build();
+     },
+     "string index 5 past the table of 2 entries"},
+    {"OpNameIndexPastTable",
+     [] {
+       FileBuilder file;
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(3);
+       return file.build();
+     },
+     "op name index 3 past the table of 1 entries"},
+    {"AttributeIndexPastTable",
+     [] {
+       FileBuilder file;
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       file.body.writeVarInt(9);
+       return file.build();
+     },
+     "attribute index 9 past the table of 1 entries"},
+    {"TypeIndexPastTable",
+     [] {
+       FileBuilder file;
+       EncodingWriter &op = file.oneOp(OpFlag::kHasResults);
+       op.writeVarInt(1);
+       op.writeVarInt(4);
+       return file.build();
+     },
+     "type index 4 past the table of 0 entries"},
+    {"LocationOfAnotherKind",
+     [] {
+       FileBuilder file;
+       EncodingWriter &str = file.addAttr();
+       str.writeVarInt(uint64_t(AttrCode::String));
+       str.writeVarInt(1);
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       return file.build();
+     },
+     "expected a location, but got \"f.vx\""},
+    {"FloatOfIntegerType",
+     [] {
+       FileBuilder file;
+       writeI64Type(file);
+       EncodingWriter &f = file.addAttr();
+       f.writeVarInt(uint64_t(AttrCode::Float));
+       f.writeVarInt(0);
+       f.writeVarInt(0);
+       // The op's location is the float.
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       return file.build();
+     },
+     "expected a type of another kind, but got i64"},
+    {"AttributeCycle",
+     [] {
+       FileBuilder file;
+       EncodingWriter &array = file.addAttr();
+       array.writeVarInt(uint64_t(AttrCode::Array));
+       array.writeVarInt(1);
+       array.writeVarInt(1);
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(0);
+       file.body.writeVarInt(1);
+       return file.build();
+     },
+     "attribute #1 refers to itself"},
+    {"IntegerDoesNotFit",
+     [] {
+       FileBuilder file;
+       EncodingWriter &t = file.addType();
+       t.writeVarInt(uint64_t(TypeCode::Integer));
+       t.writeVarInt(8);
+       t.writeVarInt(0);
+       EncodingWriter &dict = file.addAttr();
+       dict.writeVarInt(uint64_t(AttrCode::Dictionary));
+       dict.writeVarInt(1);
+       dict.writeVarInt(1);
+       dict.writeVarInt(2);
+       EncodingWriter &i = file.addAttr();
+       i.writeVarInt(uint64_t(AttrCode::Integer));
+       i.writeVarInt(0);
+       i.writeSignedVarInt(1000);
+       file.oneOp(OpFlag::kHasAttrs).writeVarInt(1);
+       return file.build();
+     },
+     "integer 1000 does not fit in i8"},
+    {"UnknownTypeCode",
+     [] {
+       FileBuilder file;
+       file.addType().writeVarInt(99);
+       EncodingWriter &op = file.oneOp(OpFlag::kHasResults);
+       op.writeVarInt(1);
+       op.writeVarInt(0);
+       return file.build();
+     },
+     "unknown type code 99"},
+    {"UnknownOpFlags",
+     [] {
+       FileBuilder file;
+       file.oneOp(1 << 7);
+       return file.build();
+     },
+     "unknown op flags 128"},
+    {"ValueNeverDefined",
+     [] {
+       FileBuilder file;
+       EncodingWriter &op = file.oneOp(OpFlag::kHasOperands);
+       op.writeVarInt(1);
+       op.writeVarInt(5);
+       return file.build();
+     },
+     "value #5 is used but never defined (0 values are defined)"},
+    {"BytesAfterTheLastOp",
+     [] {
+       FileBuilder file;
+       file.oneOp().writeByte(0);
+       return file.build();
+     },
+     "unexpected bytes after the last operation"},
+    {"Truncated",
+     [] {
+       std::string bytes = withVersion(6);
+       bytes.pop_back();
+       return bytes;
+     },
+     "unexpected end of data"},
+    {"RegionsNestTooDeep",
+     [] {
+       FileBuilder file;
+       file.body.writeVarInt(1);
+       for (int depth = 0; depth != 300; ++depth) {
+         // op, one region of one block with ops, one op ...
+         file.body.writeVarInt(0);
+         file.body.writeVarInt(0);
+         file.body.writeVarInt(OpFlag::kHasRegions);
+         file.body.writeVarInt(1);
+         file.body.writeVarInt(1);
+         file.body.writeVarInt(1);
+         file.body.writeVarInt(1);
+       }
+       return file.build();
+     },
+     "regions nest deeper than 256"},
+    {"UnregisteredDialect", [] { return withVersion(6); },
+     "unregistered dialect 'x' of operation 'x.op'", /*allowUnregistered=*/false},
+    {"LegacySegmentsTooLong",
+     [] {
+       return segmented(5, [](FileBuilder &file, EncodingWriter &props) {
+         writeI64Type(file);
+         EncodingWriter &i32 = file.addType();
+         i32.writeVarInt(uint64_t(TypeCode::Integer));
+         i32.writeVarInt(32);
+         i32.writeVarInt(0);
+         EncodingWriter &count = file.addAttr(); // #1
+         count.writeVarInt(uint64_t(AttrCode::Integer));
+         count.writeVarInt(0);
+         count.writeSignedVarInt(1);
+         EncodingWriter &segments = file.addAttr(); // #2
+         segments.writeVarInt(uint64_t(AttrCode::DenseArray));
+         segments.writeVarInt(1);
+         segments.writeVarInt(5);
+         std::vector<int32_t> values = {1, 0, 0, 0, 0};
+         segments.writeBlob(values.data(), values.size() * 4);
+         props.writeVarInt(1); // count
+         props.writeVarInt(0); // no nofold
+         props.writeVarInt(2); // segments
+       });
+     },
+     "size mismatch for operand/result_segment_size", /*allowUnregistered=*/false},
+    {"PropertyOfAnotherKind",
+     [] {
+       return segmented(6, [](FileBuilder &file, EncodingWriter &props) {
+         EncodingWriter &str = file.addAttr();
+         str.writeVarInt(uint64_t(AttrCode::String));
+         str.writeVarInt(0);
+         props.writeVarInt(1);
+       });
+     },
+     "expected an integer attribute, but got \"test.segmented\"", /*allowUnregistered=*/false},
+    {"PropertiesOnAnOpWithout",
+     [] {
+       FileBuilder file;
+       file.oneOp(OpFlag::kHasProperties).writeBlob("", 0);
+       return file.build();
+     },
+     "properties given for 'x.op', which has none"},
+};
+
+class MalformedInput : public ::testing::TestWithParam<Case> {};
+
+/// Reads `bytes` into a block holding one op already: the read must fail
+/// with `message` (and the offset) and leave that op alone.
+void expectRefused(const std::string &bytes, const char *message, bool allowUnregistered) {
+  auto ctx = bctest::makeContext(allowUnregistered);
+  Block block;
+  OwningOpRef<Operation *> existing = bctest::parse(ctx.get(), "module {\n}\n");
+  ASSERT_TRUE(existing);
+  block.push_back(existing.release());
+  DiagnosticCapture diagnostics(ctx.get());
+  ParserConfig config(ctx.get());
+  EXPECT_TRUE(failed(readBytecode(bytes, &block, config, "bad.vxbc")));
+  EXPECT_EQ(block.getOperations().size(), 1u);
+  std::vector<std::string> messages = diagnostics.getMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.front().find("malformed bytecode at byte offset "), std::string::npos)
+      << messages.front();
+  EXPECT_NE(messages.front().find(message), std::string::npos) << messages.front();
+  while (!block.empty())
+    block.front().erase();
+}
+
+TEST_P(MalformedInput, IsRefusedWithItsOffset) {
+  expectRefused(GetParam().make(), GetParam().message, GetParam().allowUnregistered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedInput, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// Every proper prefix of a real file is refused cleanly.
+TEST(MalformedInputPrefixes, EveryTruncationIsRefused) {
+  auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
+  OwningOpRef<Operation *> module = bctest::parse(ctx.get(), R"(
+"x.graph"() ({
+  %a = "x.use"(%b) {k = [1, "s"], d = dense<[1, 2]> : tensor<2xi32>} : (i32) -> i32
+  %b = "x.def"() : () -> i32
+  "x.nested"() ({
+  ^bb0(%arg: f32):
+    "x.user"(%a, %arg, %b) : (i32, f32, i32) -> ()
+  }) : () -> ()
+}) : () -> ()
+)");
+  ASSERT_TRUE(module);
+  std::optional<std::string> bytes = bctest::toBytecode(module.get(), 6);
+  ASSERT_TRUE(bytes);
+  for (size_t size = 0; size != bytes->size(); ++size) {
+    SCOPED_TRACE("prefix of " + std::to_string(size) + " bytes");
+    Block block;
+    DiagnosticCapture diagnostics(ctx.get());
+    ParserConfig config(ctx.get());
+    EXPECT_TRUE(failed(readBytecode(StringRef(bytes->data(), size), &block, config)));
+    EXPECT_TRUE(block.empty());
+    ASSERT_FALSE(diagnostics.empty());
+    EXPECT_NE(diagnostics.getMessages().front().find("malformed bytecode at byte offset "),
+              std::string::npos);
+  }
+}
+
+} // namespace

@@ -1,0 +1,350 @@
+//===- bytecode_reader.cpp - Reading operations from bytecode -------------===//
+//
+// Ops are read into a block owned by the reader and moved to the caller's
+// block only when the whole file was read, so a failure leaves nothing
+// behind. A use before its definition gets a placeholder value (an argument
+// of a block outside the IR) that the definition replaces.
+
+#include "vextal/bytecode/bytecode_reader.h"
+
+#include "vextal/bytecode/bytecode_op_interface.h"
+#include "vextal/bytecode/encoding_reader.h"
+#include "vextal/bytecode/format.h"
+#include "vextal/bytecode/reader_tables.h"
+#include "vextal/ir/block.h"
+#include "vextal/ir/builtin_types.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/operation_state.h"
+#include "vextal/ir/region.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vextal {
+
+bool isBytecode(StringRef buffer) {
+  return buffer.size() >= sizeof(bytecode::kMagic) &&
+         std::memcmp(buffer.data(), bytecode::kMagic, sizeof(bytecode::kMagic)) == 0;
+}
+
+namespace bytecode {
+namespace {
+
+class OpReader {
+public:
+  OpReader(ReaderTables &tables, const DiagnosticSink &sink)
+      : tables(tables), sink(sink), placeholders(std::make_unique<Block>()) {}
+
+  LogicalResult readBlockBody(EncodingReader &reader, Block *block, unsigned depth);
+  /// Every id used was defined.
+  LogicalResult checkForwardRefs(EncodingReader &reader);
+
+private:
+  LogicalResult readOp(EncodingReader &reader, Block *block, unsigned depth);
+  LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
+  LogicalResult readLocation(EncodingReader &reader, Location &result);
+  LogicalResult readValue(EncodingReader &reader, Value &result);
+  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
+  void defineValue(Value value) {
+    if (!forwardRefs.empty()) {
+      auto it = forwardRefs.find(values.size());
+      if (it != forwardRefs.end()) {
+        it->second.replaceAllUsesWith(value);
+        forwardRefs.erase(it);
+      }
+    }
+    values.push_back(value);
+  }
+
+  ReaderTables &tables;
+  const DiagnosticSink &sink;
+  std::vector<Value> values;
+  DenseMap<uint64_t, Value> forwardRefs;
+  std::unique_ptr<Block> placeholders;
+  // Consecutive ops often share their name.
+  uint64_t lastNameIndex = ~uint64_t(0);
+  OperationName lastName = OperationName(nullptr);
+};
+
+LogicalResult OpReader::readLocation(EncodingReader &reader, Location &result) {
+  uint64_t index;
+  if (failed(reader.readVarInt(index)))
+    return failure();
+  Attribute attr;
+  if (failed(tables.getAttribute(reader, index, attr)))
+    return failure();
+  auto loc = dyn_cast<LocationAttr>(attr);
+  if (!loc)
+    return reader.emitError() << "expected a location, but got " << attr;
+  result = Location(loc);
+  return success();
+}
+
+LogicalResult OpReader::readValue(EncodingReader &reader, Value &result) {
+  uint64_t id;
+  if (failed(reader.readVarInt(id)))
+    return failure();
+  if (id < values.size()) {
+    result = values[id];
+    return success();
+  }
+  auto [it, inserted] = forwardRefs.try_emplace(id);
+  if (inserted)
+    it->second = placeholders->addArgument(NoneType::get(tables.getContext()),
+                                           UnknownLoc::get(tables.getContext()));
+  result = it->second;
+  return success();
+}
+
+LogicalResult OpReader::checkForwardRefs(EncodingReader &reader) {
+  if (forwardRefs.empty())
+    return success();
+  uint64_t smallest = ~uint64_t(0);
+  for (auto &entry : forwardRefs)
+    smallest = std::min(smallest, entry.first);
+  return reader.emitError() << "value #" << smallest << " is used but never defined ("
+                            << uint64_t(values.size()) << " values are defined)";
+}
+
+LogicalResult OpReader::readProperties(EncodingReader &reader, OperationName name,
+                                       OperationState &state) {
+  const uint8_t *data;
+  size_t size;
+  if (failed(reader.readBlob(data, size)))
+    return failure();
+  if (!name.hasProperties())
+    return reader.emitError() << "properties given for '" << name.getStringRef()
+                              << "', which has none";
+  EncodingReader blob(sink, data, data + size);
+  TableReader blobReader(tables, blob);
+  if (auto *model = name.getInterface<BytecodeOpInterface>()) {
+    if (failed(BytecodeOpInterface::readProperties(model, blobReader, state)))
+      return failure();
+  } else {
+    Attribute attr;
+    if (failed(blobReader.readOptionalAttribute(attr)))
+      return failure();
+    state.propertiesAttr = attr;
+  }
+  if (!blob.atEnd())
+    return blob.emitError() << "unexpected bytes after the properties of '" << name.getStringRef()
+                            << "'";
+  return success();
+}
+
+LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned depth) {
+  uint64_t nameIndex;
+  if (failed(reader.readVarInt(nameIndex)))
+    return failure();
+  if (nameIndex != lastNameIndex) {
+    if (failed(tables.getOpName(reader, nameIndex, lastName)))
+      return failure();
+    lastNameIndex = nameIndex;
+  }
+  OperationName name = lastName;
+  Location loc;
+  if (failed(readLocation(reader, loc)))
+    return failure();
+  uint64_t flags;
+  if (failed(reader.readVarInt(flags)))
+    return failure();
+  if (flags & ~uint64_t(OpFlag::kAll))
+    return reader.emitError() << "unknown op flags " << flags;
+
+  OperationState state(loc, name);
+  if (flags & OpFlag::kHasAttrs) {
+    uint64_t index;
+    Attribute attr;
+    if (failed(reader.readVarInt(index)) || failed(tables.getAttribute(reader, index, attr)))
+      return failure();
+    auto dict = dyn_cast<DictionaryAttr>(attr);
+    if (!dict)
+      return reader.emitError() << "expected an attribute dictionary, but got " << attr;
+    state.attributes = NamedAttrList(dict);
+  }
+  if (flags & OpFlag::kHasResults) {
+    uint64_t count;
+    if (failed(reader.readCount(count)))
+      return failure();
+    state.types.reserve(count);
+    for (uint64_t i = 0; i != count; ++i) {
+      uint64_t index;
+      Type type;
+      if (failed(reader.readVarInt(index)) || failed(tables.getType(reader, index, type)))
+        return failure();
+      state.types.push_back(type);
+    }
+  }
+  if (flags & OpFlag::kHasOperands) {
+    uint64_t count;
+    if (failed(reader.readCount(count)))
+      return failure();
+    state.operands.reserve(count);
+    for (uint64_t i = 0; i != count; ++i) {
+      Value value;
+      if (failed(readValue(reader, value)))
+        return failure();
+      state.operands.push_back(value);
+    }
+  }
+  if (flags & OpFlag::kHasProperties) {
+    if (failed(readProperties(reader, name, state)))
+      return failure();
+  }
+  uint64_t numRegions = 0;
+  if (flags & OpFlag::kHasRegions) {
+    // Each region takes at least its block count.
+    if (failed(reader.readCount(numRegions)))
+      return failure();
+    if (numRegions > 0xFFFF)
+      return reader.emitError() << "too many regions: " << numRegions;
+    if (depth >= kMaxNestingDepth)
+      return reader.emitError() << "regions nest deeper than " << kMaxNestingDepth;
+    for (uint64_t i = 0; i != numRegions; ++i)
+      state.addRegion();
+  }
+
+  Operation *op = Operation::create(state);
+  if (!op)
+    return failure();
+  block->push_back(op);
+  for (Value result : op->getResults())
+    defineValue(result);
+  for (Region &region : op->getRegions())
+    if (failed(readRegion(reader, region, depth + 1)))
+      return failure();
+  return success();
+}
+
+LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsigned depth) {
+  uint64_t numBlocks;
+  if (failed(reader.readCount(numBlocks)))
+    return failure();
+  for (uint64_t i = 0; i != numBlocks; ++i) {
+    auto *block = new Block();
+    region.push_back(block);
+    uint64_t header;
+    if (failed(reader.readVarInt(header)))
+      return failure();
+    uint64_t numArgs = header >> 1;
+    // Each argument takes a type and a location.
+    if (numArgs > reader.remaining() / 2)
+      return reader.emitError() << "count " << numArgs << " runs past the end of the data";
+    for (uint64_t a = 0; a != numArgs; ++a) {
+      uint64_t typeIndex;
+      Type type;
+      Location loc;
+      if (failed(reader.readVarInt(typeIndex)) || failed(tables.getType(reader, typeIndex, type)) ||
+          failed(readLocation(reader, loc)))
+        return failure();
+      defineValue(block->addArgument(type, loc));
+    }
+    if ((header & 1) && failed(readBlockBody(reader, block, depth)))
+      return failure();
+  }
+  return success();
+}
+
+LogicalResult OpReader::readBlockBody(EncodingReader &reader, Block *block, unsigned depth) {
+  uint64_t numOps;
+  if (failed(reader.readCount(numOps)))
+    return failure();
+  for (uint64_t i = 0; i != numOps; ++i)
+    if (failed(readOp(reader, block, depth)))
+      return failure();
+  return success();
+}
+
+/// Destroys ops whose values may still be used across them.
+void destroyBlockContents(Block &block) {
+  for (Operation &op : block)
+    op.dropAllReferences();
+  for (Operation &op : block)
+    op.dropAllDefinedValueUses();
+  while (!block.empty())
+    block.back().erase();
+}
+
+LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config,
+                       StringRef sourceName) {
+  VextalContext *ctx = config.getContext();
+  const auto *begin = reinterpret_cast<const uint8_t *>(buffer.data());
+  const uint8_t *end = begin + buffer.size();
+  DiagnosticSink sink{Location(FileLineColLoc::get(ctx, sourceName, 0, 0)), begin};
+  EncodingReader reader(sink, begin, end);
+
+  const uint8_t *magic;
+  if (buffer.size() < sizeof(kMagic) || std::memcmp(buffer.data(), kMagic, sizeof(kMagic)) != 0)
+    return reader.emitError() << "not a bytecode file (wrong magic number)";
+  (void)reader.readBytes(sizeof(kMagic), magic);
+
+  uint64_t version;
+  if (failed(reader.readVarInt(version)))
+    return failure();
+  if (version < static_cast<uint64_t>(kMinVersion) ||
+      version > static_cast<uint64_t>(kCurrentVersion))
+    return sink.emitError(magic + sizeof(kMagic))
+           << "unsupported bytecode version " << version << " (this reader reads versions "
+           << kMinVersion << " to " << kCurrentVersion << ")";
+  const uint8_t *producer;
+  size_t producerSize;
+  if (failed(reader.readBlob(producer, producerSize)))
+    return failure();
+
+  ReaderTables tables(ctx, sink, static_cast<int64_t>(version));
+  if (failed(tables.readTables(reader)))
+    return failure();
+
+  Block staging;
+  OpReader ops(tables, sink);
+  LogicalResult result = ops.readBlockBody(reader, &staging, 0);
+  if (succeeded(result))
+    result = ops.checkForwardRefs(reader);
+  if (succeeded(result) && !reader.atEnd())
+    result = reader.emitError() << "unexpected bytes after the last operation";
+  if (failed(result)) {
+    destroyBlockContents(staging);
+    return failure();
+  }
+  dest->getOperations().splice(dest->end(), staging.getOperations());
+  return success();
+}
+
+} // namespace
+} // namespace bytecode
+
+LogicalResult readBytecodeFile(StringRef buffer, Block *block, const ParserConfig &config,
+                               StringRef sourceName) {
+  return bytecode::readFile(buffer, block, config, sourceName);
+}
+
+OwningOpRef<Operation *> readBytecodeFile(StringRef buffer, const ParserConfig &config,
+                                          StringRef sourceName) {
+  VextalContext *ctx = config.getContext();
+  Block block;
+  if (failed(readBytecodeFile(buffer, &block, config, sourceName)))
+    return nullptr;
+  if (block.getOperations().size() == 1) {
+    Operation *op = &block.front();
+    op->remove();
+    return OwningOpRef<Operation *>(op);
+  }
+  auto moduleName = RegisteredOperationName::lookup("builtin.module", ctx);
+  if (!moduleName) {
+    bytecode::destroyBlockContents(block);
+    (void)(emitError(FileLineColLoc::get(ctx, sourceName, 0, 0))
+           << "several top-level operations and no builtin.module to hold them");
+    return nullptr;
+  }
+  OperationState state(FileLineColLoc::get(ctx, sourceName, 0, 0), OperationName(*moduleName));
+  state.addRegion();
+  Operation *module = Operation::create(state);
+  auto *body = new Block();
+  module->getRegion(0).push_back(body);
+  body->getOperations().splice(body->end(), block.getOperations());
+  return OwningOpRef<Operation *>(module);
+}
+
+} // namespace vextal

@@ -1,0 +1,227 @@
+//===- bytecode_writer.cpp - Writing operations as bytecode ---------------===//
+//
+// Two passes over the IR: the first numbers every value in definition order
+// (so a use that comes before its definition still knows its id), the second
+// writes the ops while interning names, types and attributes. The table
+// entries are encoded last and the file is assembled as format.h lays out.
+
+#include "vextal/bytecode/bytecode_writer.h"
+
+#include "vextal/bytecode/bytecode_op_interface.h"
+#include "vextal/bytecode/encoding_writer.h"
+#include "vextal/bytecode/format.h"
+#include "vextal/bytecode/writer_tables.h"
+#include "vextal/ir/block.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/region.h"
+
+#include <cstring>
+
+namespace vextal::bytecode {
+
+//===----------------------------------------------------------------------===//
+// Tables
+//===----------------------------------------------------------------------===//
+
+uint64_t WriterTables::internString(StringRef string) {
+  auto [it, inserted] = stringIds.try_emplace(string, strings.size());
+  if (inserted)
+    strings.push_back(string);
+  return it->second;
+}
+
+uint64_t WriterTables::internOwnedString(StringRef string) {
+  auto it = stringIds.find(string);
+  if (it != stringIds.end())
+    return it->second;
+  ownedStrings.emplace_back(string.str());
+  return internString(ownedStrings.back());
+}
+
+uint64_t WriterTables::internOpName(OperationName name) {
+  auto [it, inserted] = opNameIds.try_emplace(name.getAsOpaquePointer(), opNameStrings.size());
+  if (inserted)
+    opNameStrings.push_back(internString(name.getStringRef()));
+  return it->second;
+}
+
+void WriterTables::encodeEntries() {
+  EncodingWriter entry;
+  TableWriter writer(*this, entry);
+  // Encoding an entry may intern further entries of either table.
+  while (numTypesEncoded < types.size() || numAttrsEncoded < attrs.size()) {
+    while (numTypesEncoded < types.size()) {
+      entry.clear();
+      writeTypeEntry(types[numTypesEncoded++], writer);
+      typeTable.writeBlob(entry);
+    }
+    while (numAttrsEncoded < attrs.size()) {
+      entry.clear();
+      writeAttributeEntry(attrs[numAttrsEncoded++], writer);
+      attrTable.writeBlob(entry);
+    }
+  }
+}
+
+void WriterTables::emitTables(EncodingWriter &out) const {
+  out.writeVarInt(strings.size());
+  for (StringRef string : strings)
+    out.writeBlob(string.data(), string.size());
+  out.writeVarInt(opNameStrings.size());
+  for (uint64_t index : opNameStrings)
+    out.writeVarInt(index);
+  out.writeVarInt(types.size());
+  out.writeBytes(typeTable.data(), typeTable.size());
+  out.writeVarInt(attrs.size());
+  out.writeBytes(attrTable.data(), attrTable.size());
+}
+
+//===----------------------------------------------------------------------===//
+// Ops
+//===----------------------------------------------------------------------===//
+
+namespace {
+class OpWriter {
+public:
+  explicit OpWriter(WriterTables &tables) : tables(tables) {}
+
+  void numberValues(Operation *op) {
+    for (Value result : op->getResults())
+      valueIds.try_emplace(result.getAsOpaquePointer(), nextValueId++);
+    for (Region &region : op->getRegions())
+      for (Block &block : region) {
+        for (BlockArgument arg : block.getArguments())
+          valueIds.try_emplace(arg.getAsOpaquePointer(), nextValueId++);
+        for (Operation &nested : block)
+          numberValues(&nested);
+      }
+  }
+
+  void writeOp(Operation *op);
+  EncodingWriter &getBody() { return body; }
+
+private:
+  void writeRegion(Region &region);
+  void writeValue(Value value) {
+    auto it = valueIds.find(value.getAsOpaquePointer());
+    if (it == valueIds.end()) {
+      // A value defined outside the written tree.
+      tables.setError("an operand is defined outside the operation being written");
+      body.writeVarInt(0);
+      return;
+    }
+    body.writeVarInt(it->second);
+  }
+  void writeProperties(Operation *op);
+
+  WriterTables &tables;
+  EncodingWriter body;
+  EncodingWriter properties;
+  DenseMap<const void *, uint64_t> valueIds;
+  uint64_t nextValueId = 0;
+  // Consecutive ops often share their name.
+  const void *lastName = nullptr;
+  uint64_t lastNameId = 0;
+};
+
+void OpWriter::writeOp(Operation *op) {
+  OperationName name = op->getName();
+  if (name.getAsOpaquePointer() != lastName) {
+    lastName = name.getAsOpaquePointer();
+    lastNameId = tables.internOpName(name);
+  }
+  body.writeVarInt(lastNameId);
+  body.writeVarInt(tables.internAttribute(op->getLoc()));
+
+  DictionaryAttr attrs = op->getDiscardableAttrDictionary();
+  bool hasAttrs = attrs && !attrs.getValue().empty();
+  bool hasProperties = static_cast<bool>(op->getPropertiesStorage());
+  uint64_t flags = (hasAttrs ? OpFlag::kHasAttrs : 0) |
+                   (op->getNumResults() ? OpFlag::kHasResults : 0) |
+                   (op->getNumOperands() ? OpFlag::kHasOperands : 0) |
+                   (hasProperties ? OpFlag::kHasProperties : 0) |
+                   (op->getNumRegions() ? OpFlag::kHasRegions : 0);
+  body.writeVarInt(flags);
+  if (hasAttrs)
+    body.writeVarInt(tables.internAttribute(attrs));
+  if (op->getNumResults()) {
+    body.writeVarInt(op->getNumResults());
+    for (Value result : op->getResults())
+      body.writeVarInt(tables.internType(result.getType()));
+  }
+  if (op->getNumOperands()) {
+    body.writeVarInt(op->getNumOperands());
+    for (Value operand : op->getOperands())
+      writeValue(operand);
+  }
+  if (hasProperties)
+    writeProperties(op);
+  if (op->getNumRegions()) {
+    body.writeVarInt(op->getNumRegions());
+    for (Region &region : op->getRegions())
+      writeRegion(region);
+  }
+}
+
+void OpWriter::writeProperties(Operation *op) {
+  // Written aside first: the blob's length comes before its bytes. Nested
+  // ops never interleave here (properties hold no regions).
+  properties.clear();
+  TableWriter propertyWriter(tables, properties);
+  if (auto *model = op->getName().getInterface<BytecodeOpInterface>())
+    model->writeProperties(model, op, propertyWriter);
+  else
+    propertyWriter.writeOptionalAttribute(op->getPropertiesAsAttribute());
+  body.writeBlob(properties);
+}
+
+void OpWriter::writeRegion(Region &region) {
+  body.writeVarInt(region.getNumBlocks());
+  for (Block &block : region) {
+    bool hasOps = !block.empty();
+    body.writeVarInt(uint64_t(block.getNumArguments()) << 1 | (hasOps ? 1 : 0));
+    for (BlockArgument arg : block.getArguments()) {
+      body.writeVarInt(tables.internType(arg.getType()));
+      body.writeVarInt(tables.internAttribute(arg.getLoc()));
+    }
+    if (!hasOps)
+      continue;
+    body.writeVarInt(block.getOperations().size());
+    for (Operation &nested : block)
+      writeOp(&nested);
+  }
+}
+} // namespace
+
+} // namespace vextal::bytecode
+
+namespace vextal {
+
+LogicalResult writeBytecodeToFile(Operation *op, raw_ostream &os,
+                                  const BytecodeWriterConfig &config) {
+  using namespace bytecode;
+  int64_t version = config.getDesiredBytecodeVersion();
+  if (version < kMinVersion || version > kCurrentVersion)
+    return op->emitError() << "cannot write bytecode version " << version << " (versions "
+                           << kMinVersion << " to " << kCurrentVersion << " are supported)";
+
+  WriterTables tables(version);
+  OpWriter writer(tables);
+  writer.numberValues(op);
+  writer.getBody().writeVarInt(1);
+  writer.writeOp(op);
+  tables.encodeEntries();
+  if (!tables.getError().empty())
+    return op->emitError() << "cannot write bytecode: " << tables.getError();
+
+  EncodingWriter header;
+  header.writeBytes(kMagic, sizeof(kMagic));
+  header.writeVarInt(static_cast<uint64_t>(version));
+  header.writeBlob(config.getProducer().data(), config.getProducer().size());
+  tables.emitTables(header);
+  os.write(reinterpret_cast<const char *>(header.data()), header.size());
+  os.write(reinterpret_cast<const char *>(writer.getBody().data()), writer.getBody().size());
+  return success();
+}
+
+} // namespace vextal

@@ -1,0 +1,35 @@
+//===- encoding_reader.cpp - Bounds-checked reading of bytecode -----------===//
+
+#include "vextal/bytecode/encoding_reader.h"
+
+namespace vextal::bytecode {
+
+InFlightDiagnostic DiagnosticSink::emitError(const uint8_t *pos) const {
+  InFlightDiagnostic diag = vextal::emitError(location);
+  diag << "malformed bytecode at byte offset " << uint64_t(pos - bufferStart) << ": ";
+  return diag;
+}
+
+LogicalResult EncodingReader::readVarIntSlow(uint64_t &result) {
+  const uint8_t *start = pos;
+  uint64_t value = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    if (pos == end) {
+      pos = start;
+      return emitEndOfData();
+    }
+    uint8_t byte = *pos++;
+    // The 10th byte holds bit 63 only.
+    if (shift == 63 && byte > 1) {
+      pos = start;
+      return emitError() << "varint overflows 64 bits";
+    }
+    value |= uint64_t(byte & 0x7F) << shift;
+    if (!(byte & 0x80))
+      break;
+  }
+  result = value;
+  return success();
+}
+
+} // namespace vextal::bytecode

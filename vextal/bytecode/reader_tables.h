@@ -1,0 +1,133 @@
+//===- reader_tables.h - The reader's string/type/attr tables ---*- C++ -*-===//
+//
+// Internal to the bytecode reader. The tables are located when the file is
+// opened; type and attribute entries are decoded on first use (an entry may
+// reference any other), with cycles and excessive nesting refused.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_BYTECODE_READER_TABLES_H
+#define VEXTAL_BYTECODE_READER_TABLES_H
+
+#include "vextal/bytecode/dialect_bytecode_reader.h"
+#include "vextal/bytecode/encoding_reader.h"
+#include "vextal/ir/attribute.h"
+#include "vextal/ir/operation_name.h"
+#include "vextal/ir/type.h"
+#include "vextal/support/imports.h"
+
+#include <optional>
+#include <vector>
+
+namespace vextal::bytecode {
+
+class ReaderTables {
+public:
+  ReaderTables(VextalContext *context, const DiagnosticSink &sink, int64_t version)
+      : context(context), sink(sink), version(version) {}
+
+  /// Locates the four tables, leaving `reader` after them.
+  LogicalResult readTables(EncodingReader &reader);
+
+  VextalContext *getContext() const { return context; }
+  int64_t getVersion() const { return version; }
+
+  /// Entry `index`, decoded on first use. Errors are reported at the
+  /// position of `reader` (where the reference was read) or inside the entry.
+  LogicalResult getString(EncodingReader &reader, uint64_t index, StringRef &result);
+  LogicalResult getType(EncodingReader &reader, uint64_t index, Type &result);
+  LogicalResult getAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
+  LogicalResult getOpName(EncodingReader &reader, uint64_t index, OperationName &result);
+
+private:
+  struct Entry {
+    const uint8_t *begin = nullptr;
+    const uint8_t *end = nullptr;
+    enum : uint8_t { Pending, Decoding, Done } state = Pending;
+  };
+  LogicalResult readEntries(EncodingReader &reader, std::vector<Entry> &entries);
+
+  VextalContext *context;
+  const DiagnosticSink &sink;
+  int64_t version;
+  std::vector<StringRef> strings;
+  std::vector<uint64_t> opNameStrings;
+  std::vector<std::optional<OperationName>> opNames;
+  std::vector<Entry> typeEntries, attrEntries;
+  std::vector<Type> types;
+  std::vector<Attribute> attrs;
+  unsigned depth = 0;
+};
+
+/// DialectBytecodeReader over one cursor and the tables.
+class TableReader final : public DialectBytecodeReader {
+public:
+  TableReader(ReaderTables &tables, EncodingReader &reader) : tables(tables), reader(reader) {}
+
+  using DialectBytecodeReader::readAttribute;
+  using DialectBytecodeReader::readOptionalAttribute;
+  using DialectBytecodeReader::readType;
+
+  InFlightDiagnostic emitError(StringRef message = {}) const override {
+    InFlightDiagnostic diag = reader.emitError();
+    if (!message.empty())
+      diag << message;
+    return diag;
+  }
+  int64_t getBytecodeVersion() const override { return tables.getVersion(); }
+  VextalContext *getContext() const override { return tables.getContext(); }
+
+  LogicalResult readAttribute(Attribute &result) override {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)))
+      return failure();
+    return tables.getAttribute(reader, index, result);
+  }
+  LogicalResult readOptionalAttribute(Attribute &result) override {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)))
+      return failure();
+    if (index == 0) {
+      result = Attribute();
+      return success();
+    }
+    return tables.getAttribute(reader, index - 1, result);
+  }
+  LogicalResult readType(Type &result) override {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)))
+      return failure();
+    return tables.getType(reader, index, result);
+  }
+  LogicalResult readVarInt(uint64_t &result) override { return reader.readVarInt(result); }
+  LogicalResult readString(StringRef &result) override {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)))
+      return failure();
+    return tables.getString(reader, index, result);
+  }
+  LogicalResult readBlob(ArrayRef<char> &result) override {
+    const uint8_t *data;
+    size_t size;
+    if (failed(reader.readBlob(data, size)))
+      return failure();
+    result = ArrayRef<char>(reinterpret_cast<const char *>(data), size);
+    return success();
+  }
+
+  EncodingReader &getCursor() { return reader; }
+  ReaderTables &getTables() { return tables; }
+
+private:
+  ReaderTables &tables;
+  EncodingReader &reader;
+};
+
+/// Decodes the entry under `reader` (builtin_entry_reader.cpp); null after
+/// an error.
+Type readTypeEntry(TableReader &reader);
+Attribute readAttributeEntry(TableReader &reader);
+
+} // namespace vextal::bytecode
+
+#endif // VEXTAL_BYTECODE_READER_TABLES_H

@@ -1,0 +1,125 @@
+//===- writer_tables.h - The writer's string/type/attr tables ---*- C++ -*-===//
+//
+// Internal to the bytecode writer. Interning gives each string, type,
+// attribute and op name its index on first sight; the entries of types and
+// attributes are encoded afterwards (which may intern more), then all tables
+// are emitted ahead of the ops.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_BYTECODE_WRITER_TABLES_H
+#define VEXTAL_BYTECODE_WRITER_TABLES_H
+
+#include "vextal/bytecode/dialect_bytecode_writer.h"
+#include "vextal/bytecode/encoding_writer.h"
+#include "vextal/ir/attribute.h"
+#include "vextal/ir/operation_name.h"
+#include "vextal/ir/type.h"
+#include "vextal/support/imports.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vextal::bytecode {
+
+class WriterTables {
+public:
+  explicit WriterTables(int64_t version) : version(version) {}
+
+  int64_t getVersion() const { return version; }
+
+  /// `string` must outlive the tables (context-owned text).
+  uint64_t internString(StringRef string);
+  /// Keeps its own copy of `string`.
+  uint64_t internOwnedString(StringRef string);
+  uint64_t internType(Type type) {
+    auto [it, inserted] = typeIds.try_emplace(type.getAsOpaquePointer(), types.size());
+    if (inserted)
+      types.push_back(type);
+    return it->second;
+  }
+  uint64_t internAttribute(Attribute attr) {
+    auto [it, inserted] = attrIds.try_emplace(attr.getAsOpaquePointer(), attrs.size());
+    if (inserted)
+      attrs.push_back(attr);
+    return it->second;
+  }
+  uint64_t internOpName(OperationName name);
+
+  /// Encodes every entry interned so far and whatever they intern.
+  void encodeEntries();
+  /// Strings, op names, types and attributes, in that order.
+  void emitTables(EncodingWriter &out) const;
+
+  /// The first problem met (a null attribute where one is required).
+  void setError(std::string message) {
+    if (error.empty())
+      error = std::move(message);
+  }
+  const std::string &getError() const { return error; }
+
+private:
+  int64_t version;
+  DenseMap<StringRef, uint64_t> stringIds;
+  std::vector<StringRef> strings;
+  std::deque<std::string> ownedStrings;
+  DenseMap<const void *, uint64_t> typeIds;
+  std::vector<Type> types;
+  DenseMap<const void *, uint64_t> attrIds;
+  std::vector<Attribute> attrs;
+  DenseMap<const void *, uint64_t> opNameIds;
+  std::vector<uint64_t> opNameStrings;
+  EncodingWriter typeTable, attrTable;
+  size_t numTypesEncoded = 0, numAttrsEncoded = 0;
+  std::string error;
+};
+
+/// DialectBytecodeWriter over one output buffer and the tables.
+class TableWriter final : public DialectBytecodeWriter {
+public:
+  TableWriter(WriterTables &tables, EncodingWriter &out) : tables(tables), out(out) {}
+
+  void writeAttribute(Attribute attr) override {
+    if (!attr) {
+      tables.setError("a required attribute is missing");
+      out.writeVarInt(0);
+      return;
+    }
+    out.writeVarInt(tables.internAttribute(attr));
+  }
+  void writeOptionalAttribute(Attribute attr) override {
+    out.writeVarInt(attr ? tables.internAttribute(attr) + 1 : 0);
+  }
+  void writeType(Type type) override {
+    if (!type) {
+      tables.setError("a required type is missing");
+      out.writeVarInt(0);
+      return;
+    }
+    out.writeVarInt(tables.internType(type));
+  }
+  void writeVarInt(uint64_t value) override { out.writeVarInt(value); }
+  void writeOwnedString(StringRef string) override {
+    out.writeVarInt(tables.internOwnedString(string));
+  }
+  void writeOwnedBlob(ArrayRef<char> blob) override { out.writeBlob(blob.data(), blob.size()); }
+  int64_t getBytecodeVersion() const override { return tables.getVersion(); }
+
+  /// A string owned by the context.
+  void writeString(StringRef string) { out.writeVarInt(tables.internString(string)); }
+  EncodingWriter &getOutput() { return out; }
+  WriterTables &getTables() { return tables; }
+
+private:
+  WriterTables &tables;
+  EncodingWriter &out;
+};
+
+/// The entry of a type or attribute (builtin_entry_writer.cpp).
+void writeTypeEntry(Type type, TableWriter &writer);
+void writeAttributeEntry(Attribute attr, TableWriter &writer);
+
+} // namespace vextal::bytecode
+
+#endif // VEXTAL_BYTECODE_WRITER_TABLES_H
