@@ -52,7 +52,8 @@ struct ChainedTensorBitcast : public OpRewritePattern<BitcastOp> {
     if (!BitcastOp::areCastCompatible(sourceType, resultType))
       return failure();
     rewriter.replaceOp(
-        op, BitcastOp::create(rewriter, op.getLoc(), resultType, producer.getSource()).getOperation());
+        op,
+        BitcastOp::create(rewriter, op.getLoc(), resultType, producer.getSource()).getOperation());
     return success();
   }
 };

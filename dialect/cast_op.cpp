@@ -99,9 +99,9 @@ struct ChainedTensorCast : public OpRewritePattern<CastOp> {
       return failure();
     if (first != joinShapes(sourceType, resultType))
       return failure();
-    rewriter.replaceOp(castOp, CastOp::create(rewriter, castOp.getLoc(), resultType,
-                                              producer.getSource())
-                                   .getOperation());
+    rewriter.replaceOp(
+        castOp,
+        CastOp::create(rewriter, castOp.getLoc(), resultType, producer.getSource()).getOperation());
     return success();
   }
 };

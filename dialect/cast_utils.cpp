@@ -21,8 +21,7 @@ bool preservesStaticInformation(Type source, Type target) {
     return false;
   if (sourceType.getEncoding() != targetType.getEncoding())
     return false;
-  for (auto [sourceExtent, targetExtent] :
-       zip(sourceType.getShape(), targetType.getShape()))
+  for (auto [sourceExtent, targetExtent] : zip(sourceType.getShape(), targetType.getShape()))
     if (!ShapedType::isDynamic(sourceExtent) && ShapedType::isDynamic(targetExtent))
       return false;
   return true;

@@ -17,8 +17,8 @@ void DimOp::build(OpBuilder &builder, OperationState &state, Value source, int64
   build(builder, state, source, indexValue);
 }
 
-LogicalResult DimOp::inferReturnTypes(VextalContext *context, std::optional<Location>,
-                                      ValueRange, DictionaryAttr, OpaqueProperties, RegionRange,
+LogicalResult DimOp::inferReturnTypes(VextalContext *context, std::optional<Location>, ValueRange,
+                                      DictionaryAttr, OpaqueProperties, RegionRange,
                                       SmallVectorImpl<Type> &inferredReturnTypes) {
   inferredReturnTypes.assign(1, IndexType::get(context));
   return success();
@@ -102,11 +102,11 @@ struct DimOfCastOp : public OpRewritePattern<DimOp> {
     if (!castOp)
       return failure();
     Value newSource = castOp.getSource();
-    if (auto ranked = dyn_cast<RankedTensorType>(newSource.getType()); ranked && ranked.getRank() == 0)
+    if (auto ranked = dyn_cast<RankedTensorType>(newSource.getType());
+        ranked && ranked.getRank() == 0)
       return failure();
     rewriter.replaceOp(
-        dimOp,
-        DimOp::create(rewriter, dimOp.getLoc(), newSource, dimOp.getIndex()).getOperation());
+        dimOp, DimOp::create(rewriter, dimOp.getLoc(), newSource, dimOp.getIndex()).getOperation());
     return success();
   }
 };

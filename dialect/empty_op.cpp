@@ -41,8 +41,7 @@ Value EmptyOp::getDynamicSize(unsigned idx) {
   for (unsigned i = 0; i < idx && i < type.getRank(); ++i)
     if (type.isDynamicDim(i))
       ++operand;
-  return operand < getOperation()->getNumOperands() ? getOperation()->getOperand(operand)
-                                                     : Value();
+  return operand < getOperation()->getNumOperands() ? getOperation()->getOperand(operand) : Value();
 }
 
 SmallVector<OpFoldResult> EmptyOp::getMixedSizes() {
@@ -127,10 +126,10 @@ struct FoldEmptyTensorWithCastOp : public OpRewritePattern<CastOp> {
             producer, "mismatch in static value of shape of empty tensor result and cast result");
       newSizes.push_back(size);
     }
-    rewriter.replaceOp(castOp, EmptyOp::create(rewriter, castOp.getLoc(), newSizes,
-                                               resultType.getElementType(),
-                                               resultType.getEncoding())
-                                   .getOperation());
+    rewriter.replaceOp(castOp,
+                       EmptyOp::create(rewriter, castOp.getLoc(), newSizes,
+                                       resultType.getElementType(), resultType.getEncoding())
+                           .getOperation());
     return success();
   }
 };
@@ -174,8 +173,8 @@ struct ReplaceEmptyTensorStaticShapeDims : public OpRewritePattern<EmptyOp> {
     if (newType == oldType)
       return failure();
     auto newOp = EmptyOp::create(rewriter, op.getLoc(), newType, dynamicSizes);
-    rewriter.replaceOp(op, CastOp::create(rewriter, op.getLoc(), oldType, newOp.getResult())
-                               .getOperation());
+    rewriter.replaceOp(
+        op, CastOp::create(rewriter, op.getLoc(), oldType, newOp.getResult()).getOperation());
     return success();
   }
 };
@@ -183,8 +182,9 @@ struct ReplaceEmptyTensorStaticShapeDims : public OpRewritePattern<EmptyOp> {
 } // namespace
 
 void EmptyOp::getCanonicalizationPatterns(RewritePatternSet &results, VextalContext *context) {
-  results.add<FoldEmptyTensorWithCastOp, FoldEmptyTensorWithDimOp,
-              ReplaceEmptyTensorStaticShapeDims>(context);
+  results
+      .add<FoldEmptyTensorWithCastOp, FoldEmptyTensorWithDimOp, ReplaceEmptyTensorStaticShapeDims>(
+          context);
 }
 
 } // namespace vextal::tensor

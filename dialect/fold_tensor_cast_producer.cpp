@@ -20,9 +20,9 @@ FoldTensorCastProducerOp::FoldTensorCastProducerOp(VextalContext *context)
 /// other result types and operands, at the builder's insertion point.
 static Operation *cloneWithNewTypes(OpBuilder &builder, Operation *op, TypeRange resultTypes,
                                     ValueRange operands) {
-  Operation *newOp = Operation::create(op->getLoc(), op->getName(), resultTypes, operands,
-                                       op->getAttrDictionary(), op->getPropertiesStorage(),
-                                       op->getNumRegions());
+  Operation *newOp =
+      Operation::create(op->getLoc(), op->getName(), resultTypes, operands, op->getAttrDictionary(),
+                        op->getPropertiesStorage(), op->getNumRegions());
   builder.insert(newOp);
   IRMapping mapping;
   for (unsigned i = 0, e = op->getNumRegions(); i != e; ++i)

@@ -6,8 +6,8 @@
 
 namespace vextal::tensor {
 
-LogicalResult RankOp::inferReturnTypes(VextalContext *context, std::optional<Location>,
-                                       ValueRange, DictionaryAttr, OpaqueProperties, RegionRange,
+LogicalResult RankOp::inferReturnTypes(VextalContext *context, std::optional<Location>, ValueRange,
+                                       DictionaryAttr, OpaqueProperties, RegionRange,
                                        SmallVectorImpl<Type> &inferredReturnTypes) {
   inferredReturnTypes.assign(1, IndexType::get(context));
   return success();

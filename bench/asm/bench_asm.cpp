@@ -95,6 +95,11 @@ void BM_Print(benchmark::State &state) {
   OwningOpRef<Operation *> module =
       parseChain(context, generateChain(static_cast<size_t>(state.range(0))));
   std::string out;
+  // One print outside the timing sizes the output string.
+  {
+    raw_string_ostream os(out);
+    printOperation(module.get(), os);
+  }
   for (auto _ : state) {
     out.clear();
     {

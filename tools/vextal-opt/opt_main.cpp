@@ -8,6 +8,8 @@
 #include "tools/vextal-opt/transform_registry.h"
 #include "vextal/asm/parser.h"
 #include "vextal/asm/printer.h"
+#include "vextal/bytecode/bytecode_reader.h"
+#include "vextal/bytecode/bytecode_writer.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect_registry.h"
@@ -47,10 +49,12 @@ bool verifiesQuietly(Operation *root) {
   return succeeded(verify(root));
 }
 
-/// Reads one chunk into a top-level operation. Bytecode input is recognised
-/// here (by its magic) once a reader exists; until then everything is text.
+/// Reads one chunk into a top-level operation: bytecode when it starts with
+/// the bytecode magic, text otherwise.
 OwningOpRef<Operation *> readChunk(StringRef text, unsigned firstLine, StringRef sourceName,
                                    VextalContext *context) {
+  if (isBytecode(text))
+    return readBytecode(text, ParserConfig(context), sourceName);
   ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
   return parseSourceString(text, config, sourceName);
 }
@@ -73,12 +77,17 @@ LogicalResult processBuffer(StringRef text, unsigned firstLine, StringRef source
     return failure();
   for (const std::string &flag : options.transforms) {
     const TransformRegistry::Entry *entry = transforms.lookup(flag);
-    if (failed(entry->run(root.get())) || handler.getNumErrors())
+    if (failed(entry->run(root.get(), options)) || handler.getNumErrors())
       return failure();
     if (options.verify && failed(verify(root.get())))
       return failure();
   }
 
+  if (options.emitBytecodeVersion) {
+    BytecodeWriterConfig config;
+    config.setDesiredBytecodeVersion(options.emitBytecodeVersion);
+    return writeBytecode(root.get(), os, config);
+  }
   OpPrintingFlags flags;
   // Custom printers may rely on verified invariants (segment sizes, types);
   // unverified IR that does not verify is printed generically.
@@ -119,7 +128,8 @@ int vextalOptMain(int argc, char **argv, const DialectRegistry &registry,
   StringRef sourceName = options.inputFile == "-" ? StringRef("<stdin>") : options.inputFile;
 
   bool anyError = false;
-  if (!options.splitInputFile) {
+  // Bytecode is never split: its bytes may contain the marker text.
+  if (!options.splitInputFile || isBytecode(input)) {
     anyError = failed(processBuffer(input, 1, sourceName, options, registry, transforms, *output));
   } else {
     std::vector<InputChunk> chunks = splitInputFile(input);

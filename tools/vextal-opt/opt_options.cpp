@@ -22,6 +22,8 @@ constexpr FlagInfo kFlags[] = {
      &OptOptions::verify, false},
     {"allow-unregistered", "keep operations of unknown dialects as opaque generic operations",
      &OptOptions::allowUnregistered, true},
+    {"trace-rewrites", "print each applied rewrite pattern and match-failure reason to stderr",
+     &OptOptions::traceRewrites, true},
 };
 
 /// "--name" and "-name" both give "name"; anything else gives "".
@@ -69,6 +71,19 @@ LogicalResult parseOptOptions(ArrayRef<StringRef> args, const TransformRegistry 
     }
 
     StringRef name = longOptionName(arg);
+    if (name == "emit-bytecode") {
+      options.emitBytecodeVersion = 6;
+      continue;
+    }
+    if (name.starts_with("emit-bytecode=")) {
+      StringRef version = name.drop_front(StringRef("emit-bytecode=").size());
+      if (version != "5" && version != "6") {
+        error = "unsupported bytecode version '" + version.str() + "' (expected 5 or 6)";
+        return failure();
+      }
+      options.emitBytecodeVersion = version == "5" ? 5 : 6;
+      continue;
+    }
     if (name == "help" || name == "h") {
       options.showHelp = true;
       continue;
@@ -96,7 +111,7 @@ LogicalResult parseOptOptions(ArrayRef<StringRef> args, const TransformRegistry 
 void printOptHelp(raw_ostream &os, const TransformRegistry &transforms) {
   os << "usage: vextal-opt [input|-] [-o output] [options]\n"
         "\n"
-        "Reads IR text from the input file (standard input for '-' or when absent),\n"
+        "Reads IR text or bytecode from the input file (standard input for '-' or when absent),\n"
         "verifies it, applies the transformations in the order given, verifies again\n"
         "and prints the result.\n"
         "\n"
@@ -112,6 +127,7 @@ void printOptHelp(raw_ostream &os, const TransformRegistry &transforms) {
   };
   for (const FlagInfo &flag : kFlags)
     printEntry(flag.name, flag.help);
+  printEntry("emit-bytecode[=5|6]", "write bytecode (version 6 unless 5 is given) instead of text");
   printEntry("help", "print this text");
   if (!transforms.getEntries().empty()) {
     os << "\ntransformations (run in command-line order):\n";

@@ -26,6 +26,10 @@ struct OptOptions {
   bool printGeneric = false;
   bool verify = true;
   bool allowUnregistered = false;
+  /// Print each applied rewrite pattern and match-failure reason to stderr.
+  bool traceRewrites = false;
+  /// Bytecode version to write instead of text; 0 writes text.
+  int emitBytecodeVersion = 0;
   bool showHelp = false;
   /// Flags of the transformations to run, in command-line order.
   std::vector<std::string> transforms;

@@ -18,11 +18,12 @@
 
 namespace vextal {
 class Operation;
+struct OptOptions;
 
 class TransformRegistry {
 public:
   /// Rewrites the module `root`; failure means an error was reported.
-  using TransformFn = std::function<LogicalResult(Operation *root)>;
+  using TransformFn = std::function<LogicalResult(Operation *root, const OptOptions &options)>;
 
   struct Entry {
     std::string flag;

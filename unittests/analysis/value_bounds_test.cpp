@@ -27,7 +27,8 @@ class ValueBoundsTest : public ::testing::Test {
 protected:
   ValueBoundsTest() {
     DialectRegistry registry;
-    registry.insert<BuiltinDialect, func::FuncDialect, arith::ArithDialect, affine::AffineDialect>();
+    registry
+        .insert<BuiltinDialect, func::FuncDialect, arith::ArithDialect, affine::AffineDialect>();
     registerArithValueBoundsOpInterfaceExternalModels(registry);
     registerAffineValueBoundsOpInterfaceExternalModels(registry);
     context.appendDialectRegistry(registry);
@@ -50,7 +51,8 @@ protected:
   Value argument(unsigned i) {
     Value found;
     module->walk([&](Operation *op) {
-      if (op->getNumRegions() && !op->getRegion(0).empty() && op->getName().getStringRef() == "func.func")
+      if (op->getNumRegions() && !op->getRegion(0).empty() &&
+          op->getName().getStringRef() == "func.func")
         found = op->getRegion(0).front().getArgument(i);
     });
     return found;
@@ -86,7 +88,8 @@ TEST_F(ValueBoundsTest, BuilderComparisonsAreInclusive) {
        5, 5},
       {"== expr",
        [](ValueBoundsConstraintSet &c, Value v) {
-         c.bound(v) == c.getExpr(OpFoldResult(IntegerAttr::get(IndexType::get(c.getContext()), 2))) * 3;
+         c.bound(v) ==
+             c.getExpr(OpFoldResult(IntegerAttr::get(IndexType::get(c.getContext()), 2))) * 3;
        },
        6, 6},
   };
@@ -152,11 +155,12 @@ TEST_F(ValueBoundsTest, StopConditionIsNotAskedAboutTheTarget) {
   EXPECT_EQ(operands[0].first, argument(0));
   // No value at all, and a dimension on an index value, fail.
   EXPECT_TRUE(failed(ValueBoundsConstraintSet::computeConstantBound(BoundType::EQ, Value())));
-  EXPECT_TRUE(failed(ValueBoundsConstraintSet::computeConstantBound(BoundType::EQ,
-                                                                   tagged("result"), 0)));
-  EXPECT_EQ(ValueBoundsConstraintSet::areEqual(OpFoldResult(tagged("result")),
-                                               OpFoldResult(tagged("result"))),
-            FailureOr<bool>(true));
+  EXPECT_TRUE(
+      failed(ValueBoundsConstraintSet::computeConstantBound(BoundType::EQ, tagged("result"), 0)));
+  FailureOr<bool> same = ValueBoundsConstraintSet::areEqual(OpFoldResult(tagged("result")),
+                                                            OpFoldResult(tagged("result")));
+  ASSERT_TRUE(succeeded(same));
+  EXPECT_TRUE(*same);
 }
 
 } // namespace

@@ -255,13 +255,26 @@ const Case kCases[] = {
      "unknown op flags 128"},
     {"ValueNeverDefined",
      [] {
+       // Two ops; the first uses value #1, which nothing defines.
        FileBuilder file;
        EncodingWriter &op = file.oneOp(OpFlag::kHasOperands);
        op.writeVarInt(1);
-       op.writeVarInt(5);
+       op.writeVarInt(1);
+       file.body.writeBytes("\0\0\0", 3);
+       std::string bytes = file.build();
+       bytes[bytes.size() - 9] = 2; // the op count
+       return bytes;
+     },
+     "value #1 is used but never defined (0 values are defined)"},
+    {"ValueIdPastAnyDefinition",
+     [] {
+       FileBuilder file;
+       EncodingWriter &op = file.oneOp(OpFlag::kHasOperands);
+       op.writeVarInt(1);
+       op.writeVarInt(~uint64_t(0));
        return file.build();
      },
-     "value #5 is used but never defined (0 values are defined)"},
+     "value #18446744073709551615 cannot be defined by the rest of the data"},
     {"BytesAfterTheLastOp",
      [] {
        FileBuilder file;

@@ -60,8 +60,7 @@ const SimplifyCase kSimplifyCases[] = {
     {"() -> (-9223372036854775808 floordiv -1)", "() -> (-9223372036854775808 floordiv -1)"},
     {"() -> (-9223372036854775808 ceildiv -1)", "() -> (-9223372036854775808 ceildiv -1)"},
     {"() -> (9223372036854775807 + 1)", "() -> (9223372036854775807 + 1)"},
-    {"() -> (-9223372036854775808, -9223372036854775808 mod 3)",
-     "() -> (-9223372036854775808, 1)"},
+    {"() -> (-9223372036854775808, -9223372036854775808 mod 3)", "() -> (-9223372036854775808, 1)"},
     {"(d0) -> (d0 * 4611686018427387904 * 2)", "(d0) -> (d0 * 4611686018427387904 * 2)"},
     {"(d0) -> (d0 - 9223372036854775807 - 1)", "(d0) -> (d0 + -9223372036854775808)"},
     // Products of non-constants stay products; their multiples combine.
@@ -135,8 +134,7 @@ TEST_F(DialectsTest, ExpressionSubstitutionAndEvaluation) {
   bindDims(&ctx, d0, d1);
   bindSymbols(&ctx, s0);
   AffineExpr e = d0 * 2 + d1 + s0;
-  EXPECT_EQ(e.replaceDimsAndSymbols({d1, d0}, {getAffineConstantExpr(3, &ctx)}),
-            d0 + d1 * 2 + 3);
+  EXPECT_EQ(e.replaceDimsAndSymbols({d1, d0}, {getAffineConstantExpr(3, &ctx)}), d0 + d1 * 2 + 3);
   EXPECT_EQ(e.shiftDims(2, 1), d1 * 2 + getAffineDimExpr(2, &ctx) + s0);
   EXPECT_EQ(e.shiftSymbols(1, 2), d0 * 2 + d1 + getAffineSymbolExpr(2, &ctx));
   EXPECT_EQ(evaluateAffineExpr(e, {3, 4}, {5}), 15);

@@ -27,8 +27,8 @@ TEST_F(DialectsTest, MapConstructionAndQueries) {
   EXPECT_EQ(inferred.getNumDims(), 3u);
   EXPECT_EQ(inferred.getNumSymbols(), 2u);
 
-  FailureOr<AffineMap> bad = AffineMap::getChecked(
-      [&] { return emitError(loc()); }, 1, 0, {d2}, &ctx);
+  FailureOr<AffineMap> bad =
+      AffineMap::getChecked([&] { return emitError(loc()); }, 1, 0, {d2}, &ctx);
   EXPECT_TRUE(failed(bad));
   EXPECT_EQ(diagnostics.size(), 1u);
 }
@@ -52,12 +52,13 @@ TEST_F(DialectsTest, MapConstantFold) {
   ASSERT_TRUE(map);
   Type i64 = builder.getI64Type();
   SmallVector<Attribute, 2> results;
-  ASSERT_TRUE(succeeded(map->constantFold(
-      {builder.getIndexAttr(-7), IntegerAttr::get(i64, int64_t(3))}, results)));
+  ASSERT_TRUE(succeeded(
+      map->constantFold({builder.getIndexAttr(-7), IntegerAttr::get(i64, int64_t(3))}, results)));
   EXPECT_EQ(str(results[0]), "-3 : index");
   EXPECT_EQ(str(results[1]), "2 : index");
   results.clear();
-  EXPECT_TRUE(failed(map->constantFold({builder.getIndexAttr(7), builder.getIndexAttr(0)}, results)))
+  EXPECT_TRUE(
+      failed(map->constantFold({builder.getIndexAttr(7), builder.getIndexAttr(0)}, results)))
       << "division by zero must not fold";
   EXPECT_TRUE(failed(map->constantFold({builder.getIndexAttr(7), Attribute()}, results)));
   EXPECT_TRUE(failed(map->constantFold({builder.getIndexAttr(7)}, results)));
@@ -69,7 +70,8 @@ TEST_F(DialectsTest, MapAttributeRoundTripsAndUniques) {
   EXPECT_EQ(str(attr), "affine_map<(d0)[s0] -> (d0 + s0)>");
   EXPECT_EQ(parseAttribute(str(attr), &ctx), attr);
   EXPECT_EQ(AffineMapAttr::get(cast<AffineMapAttr>(attr).getValue()), attr);
-  EXPECT_EQ(str(AffineMapAttr::get(&ctx, AffineMap::get(0, 0, ArrayRef<AffineExpr>()))), "affine_map<() -> ()>");
+  EXPECT_EQ(str(AffineMapAttr::get(&ctx, AffineMap::get(0, 0, ArrayRef<AffineExpr>()))),
+            "affine_map<() -> ()>");
 }
 
 struct BadMapCase {

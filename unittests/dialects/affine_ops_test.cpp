@@ -46,8 +46,7 @@ TEST_F(AffineOpsTest, ComposedApplyOfConstantsCreatesNothing) {
   Value four = arith::ConstantIndexOp::create(builder, loc(), 4).getResult();
   size_t before = numOps();
   OpFoldResult sum = affine::makeComposedFoldedAffineApply(
-      builder, loc(), d0 + d1 + d2,
-      {builder.getIndexAttr(1), builder.getI64IntegerAttr(2), four});
+      builder, loc(), d0 + d1 + d2, {builder.getIndexAttr(1), builder.getI64IntegerAttr(2), four});
   EXPECT_EQ(str(sum.getAttribute()), "7 : index");
   EXPECT_EQ(numOps(), before);
 }
@@ -86,8 +85,7 @@ TEST_F(AffineOpsTest, ComposedApplyReturnsAnOperandOrOneApply) {
   // A symbol map over two symbols.
   AffineExpr s0, s1;
   bindSymbols(&ctx, s0, s1);
-  OpFoldResult symbolic =
-      affine::makeComposedFoldedAffineApply(builder, loc(), s0 + s1, {x, y});
+  OpFoldResult symbolic = affine::makeComposedFoldedAffineApply(builder, loc(), s0 + s1, {x, y});
   auto symbolApply = symbolic.getValue().getDefiningOp<affine::AffineApplyOp>();
   ASSERT_TRUE(symbolApply);
   EXPECT_EQ(str(symbolApply.getMapAttr()), "affine_map<()[s0, s1] -> (s0 + s1)>");
@@ -95,8 +93,8 @@ TEST_F(AffineOpsTest, ComposedApplyReturnsAnOperandOrOneApply) {
   // Misuse gives a null result and no op.
   size_t before = numOps();
   EXPECT_FALSE(affine::makeComposedFoldedAffineApply(builder, loc(), d0 + d1, {x}));
-  EXPECT_FALSE(affine::makeComposedFoldedAffineApply(builder, loc(), d0,
-                                                     {builder.getF32FloatAttr(1.0f)}));
+  EXPECT_FALSE(
+      affine::makeComposedFoldedAffineApply(builder, loc(), d0, {builder.getF32FloatAttr(1.0f)}));
   EXPECT_EQ(numOps(), before);
 }
 
@@ -110,12 +108,12 @@ TEST_F(AffineOpsTest, ApplyFolds) {
   EXPECT_EQ(str(results[0].getAttribute()), "-4 : index");
   results.clear();
   EXPECT_TRUE(failed(apply->fold({builder.getIndexAttr(7), builder.getIndexAttr(0)}, results)));
-  EXPECT_TRUE(failed(apply->fold({builder.getIndexAttr(INT64_MIN), builder.getIndexAttr(-1)},
-                                 results)));
+  EXPECT_TRUE(
+      failed(apply->fold({builder.getIndexAttr(INT64_MIN), builder.getIndexAttr(-1)}, results)));
   EXPECT_TRUE(failed(apply->fold({Attribute(), builder.getIndexAttr(2)}, results)));
 
-  auto identity = affine::AffineApplyOp::create(builder, loc(), *parseMap("()[s0] -> (s0)"),
-                                                ValueRange{x});
+  auto identity =
+      affine::AffineApplyOp::create(builder, loc(), *parseMap("()[s0] -> (s0)"), ValueRange{x});
   ASSERT_TRUE(succeeded(identity->fold({Attribute()}, results)));
   EXPECT_EQ(results[0].getValue(), x);
 }
@@ -141,8 +139,8 @@ TEST_F(AffineOpsTest, DelinearizeFoldsConstants) {
   };
   for (const DelinearizeCase &c : cases) {
     Value x = arg(0);
-    auto op = affine::AffineDelinearizeIndexOp::create(builder, loc(), x, ArrayRef<int64_t>(c.basis),
-                                                       c.hasOuterBound);
+    auto op = affine::AffineDelinearizeIndexOp::create(builder, loc(), x,
+                                                       ArrayRef<int64_t>(c.basis), c.hasOuterBound);
     ASSERT_TRUE(op);
     EXPECT_EQ(op.hasOuterBound(), c.hasOuterBound);
     EXPECT_TRUE(succeeded(verify(op))) << diagnostics.str();

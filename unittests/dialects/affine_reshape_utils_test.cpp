@@ -47,8 +47,8 @@ TEST_F(DialectsTest, ReassociationMapsValidity) {
   // Maps that disagree on their counts, or have symbols, are refused.
   AffineExpr d0 = getAffineDimExpr(0, &ctx), d1 = getAffineDimExpr(1, &ctx);
   int invalid = -1;
-  EXPECT_FALSE(isReassociationValid({AffineMap::get(2, 0, {d0}), AffineMap::get(3, 0, {d1})},
-                                    &invalid));
+  EXPECT_FALSE(
+      isReassociationValid({AffineMap::get(2, 0, {d0}), AffineMap::get(3, 0, {d1})}, &invalid));
   EXPECT_EQ(invalid, 1);
   EXPECT_FALSE(isReassociationValid({AffineMap::get(2, 1, {d0, d1})}, &invalid));
   EXPECT_EQ(invalid, 0);
@@ -58,8 +58,8 @@ TEST_F(DialectsTest, ReassociationMapsValidity) {
 }
 
 TEST_F(DialectsTest, InferExpandShapeDividesThroughAffineApply) {
-  auto function = func::FuncOp::create(
-      builder, loc(), "f", builder.getFunctionType({builder.getIndexType()}, {}));
+  auto function = func::FuncOp::create(builder, loc(), "f",
+                                       builder.getFunctionType({builder.getIndexType()}, {}));
   Block *body = new Block();
   function.getBody().push_back(body);
   Value extent = body->addArgument(builder.getIndexType(), loc());
@@ -67,8 +67,8 @@ TEST_F(DialectsTest, InferExpandShapeDividesThroughAffineApply) {
 
   int64_t dyn = ShapedType::kDynamic;
   auto expanded = RankedTensorType::get({2, dyn, 4}, builder.getF32Type());
-  FailureOr<SmallVector<OpFoldResult>> shape = inferExpandShapeOutputShape(
-      builder, loc(), expanded, {{0, 1, 2}}, {OpFoldResult(extent)});
+  FailureOr<SmallVector<OpFoldResult>> shape =
+      inferExpandShapeOutputShape(builder, loc(), expanded, {{0, 1, 2}}, {OpFoldResult(extent)});
   ASSERT_TRUE(succeeded(shape));
   ASSERT_EQ(shape->size(), 3u);
   EXPECT_EQ(str((*shape)[0].getAttribute()), "2 : index");

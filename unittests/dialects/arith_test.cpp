@@ -72,8 +72,7 @@ TEST_F(ArithTest, IntegerFoldsWrapAtTheWidth) {
       op = arith::MulIOp::create(builder, loc(), a, b, flags);
       break;
     }
-    OpFoldResult folded =
-        fold(op, {IntegerAttr::get(type, c.lhs), IntegerAttr::get(type, c.rhs)});
+    OpFoldResult folded = fold(op, {IntegerAttr::get(type, c.lhs), IntegerAttr::get(type, c.rhs)});
     auto attr = dyn_cast_or_null<IntegerAttr>(folded.getAttribute());
     ASSERT_TRUE(attr) << "width " << c.width << ": " << c.lhs << ", " << c.rhs;
     EXPECT_EQ(attr.getType(), type);
@@ -173,9 +172,9 @@ TEST_F(ArithTest, MaterializeAndBuildability) {
   EXPECT_TRUE(ConstantOp::isBuildableWith(dense, tensor));
   EXPECT_FALSE(ConstantOp::isBuildableWith(dense, RankedTensorType::get({2, 2}, f32)));
   EXPECT_FALSE(ConstantOp::isBuildableWith(builder.getStringAttr("x"), index));
-  EXPECT_FALSE(ConstantOp::isBuildableWith(
-      IntegerAttr::get(builder.getIntegerType(8, /*isSigned=*/true), 3),
-      builder.getIntegerType(8, true)));
+  EXPECT_FALSE(
+      ConstantOp::isBuildableWith(IntegerAttr::get(builder.getIntegerType(8, /*isSigned=*/true), 3),
+                                  builder.getIntegerType(8, true)));
 
   struct Case {
     Attribute value;
@@ -194,8 +193,8 @@ TEST_F(ArithTest, MaterializeAndBuildability) {
       {builder.getArrayAttr({}), index, false},
   };
   for (const Case &c : cases) {
-    Operation *op = ctx.getLoadedDialect("arith")->materializeConstant(builder, c.value, c.type,
-                                                                        loc());
+    Operation *op =
+        ctx.getLoadedDialect("arith")->materializeConstant(builder, c.value, c.type, loc());
     EXPECT_EQ(op != nullptr, c.built) << str(c.value);
     if (op) {
       EXPECT_EQ(op->getResult(0).getType(), c.type);

@@ -41,7 +41,8 @@ TEST_F(DialectsTest, ComplexConstantBuildability) {
       EXPECT_EQ(folded[0].getAttribute(), c.value);
     }
   }
-  auto created = complex::ConstantOp::create(builder, loc(), cf32, builder.getArrayAttr({one, two}));
+  auto created =
+      complex::ConstantOp::create(builder, loc(), cf32, builder.getArrayAttr({one, two}));
   // Earlier constants took %cst and %cst_0.
   EXPECT_EQ(printToString(created),
             "%cst_1 = complex.constant [1.0 : f32, 2.0 : f32] : complex<f32>\n");

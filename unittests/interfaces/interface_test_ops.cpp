@@ -51,8 +51,8 @@ OperandRange SliceOp::group(unsigned g) {
   unsigned length = 0;
   for (unsigned i = 0; i <= g; ++i) {
     start += length;
-    length = static_cast<unsigned>(
-        std::count(lists[i].begin(), lists[i].end(), ShapedType::kDynamic));
+    length =
+        static_cast<unsigned>(std::count(lists[i].begin(), lists[i].end(), ShapedType::kDynamic));
   }
   start = std::min(start, total);
   length = std::min(length, total - start);
@@ -88,9 +88,10 @@ void RangeOp::inferResultRanges(ArrayRef<ConstantIntRanges>, SetIntRangeFn setRe
   auto hi = getOperation()->getAttrOfType<IntegerAttr>("hi");
   if (!lo || !hi)
     return;
-  setResultRanges(getOperation()->getResult(0),
-                  ConstantIntRanges::fromSigned(APInt(64, static_cast<uint64_t>(lo.getInt()), true),
-                                                APInt(64, static_cast<uint64_t>(hi.getInt()), true)));
+  setResultRanges(
+      getOperation()->getResult(0),
+      ConstantIntRanges::fromSigned(APInt(64, static_cast<uint64_t>(lo.getInt()), true),
+                                    APInt(64, static_cast<uint64_t>(hi.getInt()), true)));
 }
 
 } // namespace itest

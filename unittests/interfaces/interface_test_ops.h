@@ -34,8 +34,8 @@ public:
 };
 
 /// "itest.infer"(%x, ...) : (T, ...) -> T: the result type is operand 0's.
-class InferOp : public Op<InferOp, OpTrait::ZeroRegions, OpTrait::OneResult,
-                          InferTypeOpInterface::Trait> {
+class InferOp
+    : public Op<InferOp, OpTrait::ZeroRegions, OpTrait::OneResult, InferTypeOpInterface::Trait> {
 public:
   using Op::Op;
   static StringRef getOperationName() { return "itest.infer"; }

@@ -127,11 +127,10 @@ TEST_F(InterfacesTest, InferredTypesAreChecked) {
   // no message either.
   DiagnosticCapture capture(&context);
   SmallVector<Type> types = {f32};
-  EXPECT_TRUE(failed(infer.refineReturnTypes(&context, std::nullopt, ValueRange(), {}, {}, {},
-                                             types)));
+  EXPECT_TRUE(
+      failed(infer.refineReturnTypes(&context, std::nullopt, ValueRange(), {}, {}, {}, types)));
   SmallVector<Value> operands = {find("itest.plain")->getResult(0)};
-  EXPECT_TRUE(failed(
-      infer.refineReturnTypes(&context, std::nullopt, operands, {}, {}, {}, types)));
+  EXPECT_TRUE(failed(infer.refineReturnTypes(&context, std::nullopt, operands, {}, {}, {}, types)));
   EXPECT_TRUE(capture.empty());
 }
 
@@ -407,8 +406,8 @@ TEST_F(InterfacesTest, ReificationAndItsFailures) {
 // External models and identity-only interfaces
 //===----------------------------------------------------------------------===//
 
-struct PlainValueBounds
-    : public ValueBoundsOpInterface::ExternalModel<PlainValueBounds, PlainOp> {};
+struct PlainValueBounds : public ValueBoundsOpInterface::ExternalModel<PlainValueBounds, PlainOp> {
+};
 
 struct PlainInParallel : public InParallelOpInterface::ExternalModel<PlainInParallel, PlainOp> {
   SmallVector<Operation *> getYieldingOps(Operation *op) const { return {op}; }
@@ -423,8 +422,7 @@ TEST_F(InterfacesTest, ExternalModelsAttachAfterRegistration) {
   EXPECT_FALSE(isa<ValueBoundsOpInterface>(plain));
   PlainOp::attachInterface<PlainValueBounds, PlainInParallel>(context);
   ASSERT_TRUE(isa<ValueBoundsOpInterface>(plain));
-  EXPECT_EQ(cast<InParallelOpInterface>(plain).getYieldingOps(),
-            SmallVector<Operation *>{plain});
+  EXPECT_EQ(cast<InParallelOpInterface>(plain).getYieldingOps(), SmallVector<Operation *>{plain});
 }
 
 TEST_F(InterfacesTest, IdentityOnlyInterfaces) {
@@ -460,8 +458,8 @@ TEST_F(InterfacesTest, InlinerDefaults) {
   Operation *plain = find("itest.plain");
   IRMapping mapping;
   EXPECT_FALSE(inliner.isLegalToInline(plain, plain, false));
-  EXPECT_FALSE(inliner.isLegalToInline(&module->getRegion(0), &module->getRegion(0), false,
-                                       mapping));
+  EXPECT_FALSE(
+      inliner.isLegalToInline(&module->getRegion(0), &module->getRegion(0), false, mapping));
   EXPECT_FALSE(inliner.isLegalToInline(plain, &module->getRegion(0), false, mapping));
   EXPECT_TRUE(inliner.shouldAnalyzeRecursively(plain));
   EXPECT_EQ(inliner.getID(), DialectInlinerInterface::getInterfaceID());

@@ -49,8 +49,8 @@ static uint64_t magnitude(int64_t v) {
 bool LinearExpr::isConstant() const { return countNonZero() == 0; }
 
 size_t LinearExpr::countNonZero() const {
-  return static_cast<size_t>(std::count_if(coeffs.begin(), coeffs.end(),
-                                           [](int64_t c) { return c != 0; }));
+  return static_cast<size_t>(
+      std::count_if(coeffs.begin(), coeffs.end(), [](int64_t c) { return c != 0; }));
 }
 
 std::optional<size_t> LinearSystem::addColumn() {
@@ -90,12 +90,12 @@ bool LinearSystem::normalize(Constraint &c) {
       coeff /= divisor;
     // Integer tightening: sum >= -k with integer sum means sum >= ceil(-k/g),
     // i.e. the constant rounds down.
-    c.expr.constant = c.kind == Kind::Eq ? c.expr.constant / divisor
-                                         : *floorDiv(c.expr.constant, divisor);
+    c.expr.constant =
+        c.kind == Kind::Eq ? c.expr.constant / divisor : *floorDiv(c.expr.constant, divisor);
   }
   if (c.kind == Kind::Eq) {
-    auto first = std::find_if(c.expr.coeffs.begin(), c.expr.coeffs.end(),
-                              [](int64_t v) { return v != 0; });
+    auto first =
+        std::find_if(c.expr.coeffs.begin(), c.expr.coeffs.end(), [](int64_t v) { return v != 0; });
     if (*first < 0) {
       for (int64_t &coeff : c.expr.coeffs) {
         std::optional<int64_t> neg = checkedMul(coeff, -1);
@@ -177,7 +177,8 @@ LogicalResult LinearSystem::eliminateWithEquality(size_t col) {
       continue;
     }
     const Constraint &best = constraints[*pivot];
-    bool unit = magnitude(c.expr.coeffs[col]) == 1, bestUnit = magnitude(best.expr.coeffs[col]) == 1;
+    bool unit = magnitude(c.expr.coeffs[col]) == 1,
+         bestUnit = magnitude(best.expr.coeffs[col]) == 1;
     if ((unit && !bestUnit) ||
         (unit == bestUnit && c.expr.countNonZero() < best.expr.countNonZero()))
       pivot = i;

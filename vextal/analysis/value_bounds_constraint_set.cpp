@@ -50,8 +50,8 @@ LinearExpr unitColumn(size_t col) {
 // BoundBuilder
 //===----------------------------------------------------------------------===//
 
-ValueBoundsConstraintSet::BoundBuilder &ValueBoundsConstraintSet::BoundBuilder::operator[](
-    int64_t d) {
+ValueBoundsConstraintSet::BoundBuilder &
+ValueBoundsConstraintSet::BoundBuilder::operator[](int64_t d) {
   dim = d;
   return *this;
 }
@@ -135,8 +135,8 @@ ValueBoundsConstraintSet::normalizeKey(Value value, std::optional<int64_t> dim) 
 
 std::optional<int64_t> ValueBoundsConstraintSet::getStaticValue(const ValueDim &key) const {
   if (key.second != kIndexValue) {
-    int64_t extent = cast<ShapedType>(key.first.getType()).getDimSize(
-        static_cast<unsigned>(key.second));
+    int64_t extent =
+        cast<ShapedType>(key.first.getType()).getDimSize(static_cast<unsigned>(key.second));
     if (ShapedType::isDynamic(extent))
       return std::nullopt;
     return extent;
@@ -229,8 +229,7 @@ std::optional<LinearExpr> ValueBoundsConstraintSet::linearize(AffineExpr expr) {
 
     /// q with q * c <= lhs <= q * c + c - 1 (floor) or
     /// q * c - c + 1 <= lhs <= q * c (ceil).
-    std::optional<LinearExpr> quotient(AffineExpr e, const LinearExpr &lhs, int64_t c,
-                                       bool ceil) {
+    std::optional<LinearExpr> quotient(AffineExpr e, const LinearExpr &lhs, int64_t c, bool ceil) {
       auto it = set.opaqueOf.find(e.getAsOpaquePointer());
       if (it != set.opaqueOf.end())
         return unitColumn(it->second);
@@ -360,8 +359,7 @@ void ValueBoundsConstraintSet::processWorklist() {
     size_t col = worklist.front();
     worklist.pop_front();
     auto [value, dim] = *columns[col].valueDim;
-    std::optional<int64_t> optDim =
-        dim == kIndexValue ? std::nullopt : std::optional<int64_t>(dim);
+    std::optional<int64_t> optDim = dim == kIndexValue ? std::nullopt : std::optional<int64_t>(dim);
     if (col != target && stopCondition && stopCondition(value, optDim, *this)) {
       stopped[col] = true;
       continue;
@@ -416,8 +414,7 @@ FailureOr<int64_t> ValueBoundsConstraintSet::getConstantBound(BoundType type, Va
   LinearSystem copy = system;
   if (failed(copy.projectOnto({it->second})) || copy.isInfeasible())
     return failure();
-  return pick(type, copy.getConstantLowerBound(it->second),
-              copy.getConstantUpperBound(it->second));
+  return pick(type, copy.getConstantLowerBound(it->second), copy.getConstantUpperBound(it->second));
 }
 
 std::pair<std::optional<int64_t>, std::optional<int64_t>>
@@ -430,8 +427,7 @@ ValueBoundsConstraintSet::projectConstantBounds(size_t col, ArrayRef<size_t> kee
 LogicalResult ValueBoundsConstraintSet::computeBound(AffineMap &resultMap,
                                                      ValueDimList &mapOperands, BoundType type,
                                                      Value value, std::optional<int64_t> dim,
-                                                     StopConditionFn stopCondition,
-                                                     Limits limits) {
+                                                     StopConditionFn stopCondition, Limits limits) {
   mapOperands.clear();
   if (!value)
     return failure();
@@ -474,9 +470,8 @@ LogicalResult ValueBoundsConstraintSet::computeBound(AffineMap &resultMap,
         break;
       }
     if (!chosen) {
-      std::optional<int64_t> constant = type == BoundType::LB
-                                            ? system.getConstantLowerBound(*col)
-                                            : system.getConstantUpperBound(*col);
+      std::optional<int64_t> constant = type == BoundType::LB ? system.getConstantLowerBound(*col)
+                                                              : system.getConstantUpperBound(*col);
       if (constant) {
         chosen = LinearExpr();
         chosen->constant = *constant;
@@ -509,9 +504,9 @@ LogicalResult ValueBoundsConstraintSet::computeBound(AffineMap &resultMap,
 }
 
 FailureOr<int64_t> ValueBoundsConstraintSet::computeConstantBound(BoundType type, Value value,
-                                                                 std::optional<int64_t> dim,
-                                                                 StopConditionFn stopCondition,
-                                                                 Limits limits) {
+                                                                  std::optional<int64_t> dim,
+                                                                  StopConditionFn stopCondition,
+                                                                  Limits limits) {
   if (!value)
     return failure();
   ValueBoundsConstraintSet cstr(value.getContext(), std::move(stopCondition), limits);
@@ -531,8 +526,8 @@ FailureOr<int64_t> ValueBoundsConstraintSet::computeConstantBound(BoundType type
 
 namespace {
 /// Decides `lhs - rhs cmp 0` from bounds [lb, ub] on the difference.
-FailureOr<bool> decide(ValueBoundsConstraintSet::ComparisonOperator cmp,
-                       std::optional<int64_t> lb, std::optional<int64_t> ub) {
+FailureOr<bool> decide(ValueBoundsConstraintSet::ComparisonOperator cmp, std::optional<int64_t> lb,
+                       std::optional<int64_t> ub) {
   using Cmp = ValueBoundsConstraintSet::ComparisonOperator;
   auto holds = [&](bool proven, bool refuted) -> FailureOr<bool> {
     if (proven)

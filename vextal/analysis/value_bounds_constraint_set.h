@@ -147,8 +147,8 @@ public:
   /// A bound of the given type on (value, dim) as a map with no dimensions
   /// and one result, over `mapOperands` as symbols: columns for which
   /// `stopCondition` holds.
-  static LogicalResult computeBound(AffineMap &resultMap, ValueDimList &mapOperands,
-                                    BoundType type, Value value, std::optional<int64_t> dim,
+  static LogicalResult computeBound(AffineMap &resultMap, ValueDimList &mapOperands, BoundType type,
+                                    Value value, std::optional<int64_t> dim,
                                     StopConditionFn stopCondition, Limits limits = Limits());
 
   /// A constant bound; `stopCondition` only limits how far the analysis

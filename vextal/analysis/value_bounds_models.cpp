@@ -35,7 +35,7 @@ struct BinaryOpModel : public ValueBoundsOpInterface::ExternalModel<BinaryOpMode
     else if constexpr (Kind == 1)
       cstr.bound(value) == lhs - rhs;
     else
-      cstr.bound(value) == lhs * rhs;
+      cstr.bound(value) == lhs *rhs;
   }
 };
 

@@ -43,8 +43,8 @@ struct OpAsmOpInterfaceTraits {
 
   template <typename ConcreteOp> struct Model : Concept {
     Model()
-        : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames,
-                  getDefaultDialect, getClassDefaultDialect} {}
+        : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames, getDefaultDialect,
+                  getClassDefaultDialect} {}
     static void getAsmResultNames(const Concept *, Operation *op, OpAsmSetValueNameFn fn) {
       if constexpr (requires(ConcreteOp concrete) { concrete.getAsmResultNames(fn); })
         cast<ConcreteOp>(op).getAsmResultNames(fn);
@@ -74,8 +74,8 @@ struct OpAsmOpInterfaceTraits {
   /// External models define the same methods with a leading `Operation *`.
   template <typename ModelT, typename ConcreteOp> struct ExternalModel : Concept {
     ExternalModel()
-        : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames,
-                  getDefaultDialect, getClassDefaultDialect} {}
+        : Concept{getAsmResultNames, getAsmBlockArgumentNames, getAsmBlockNames, getDefaultDialect,
+                  getClassDefaultDialect} {}
     static void getAsmResultNames(const Concept *impl, Operation *op, OpAsmSetValueNameFn fn) {
       if constexpr (requires(const ModelT &model) { model.getAsmResultNames(op, fn); })
         static_cast<const ModelT *>(impl)->getAsmResultNames(op, fn);

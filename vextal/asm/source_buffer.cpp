@@ -74,13 +74,12 @@ void SourceBuffer::registerSourceLines(const std::shared_ptr<SourceBuffer> &buff
   unsigned lastLine = static_cast<unsigned>(
       std::min<uint64_t>(uint64_t(buffer->firstLine) + buffer->lineStarts.size() - 1,
                          std::numeric_limits<unsigned>::max()));
-  engine.setSourceLineProvider(
-      buffer->getName(), buffer->firstLine, lastLine,
-      [buffer](StringRef, unsigned line) -> std::optional<std::string> {
-        if (std::optional<StringRef> text = buffer->getLineText(line))
-          return text->str();
-        return std::nullopt;
-      });
+  engine.setSourceLineProvider(buffer->getName(), buffer->firstLine, lastLine,
+                               [buffer](StringRef, unsigned line) -> std::optional<std::string> {
+                                 if (std::optional<StringRef> text = buffer->getLineText(line))
+                                   return text->str();
+                                 return std::nullopt;
+                               });
 }
 
 } // namespace vextal

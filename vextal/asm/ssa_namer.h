@@ -102,7 +102,7 @@ private:
     std::unique_ptr<Slot[], FreeSlots> slots;
     size_t mask = 0;
     size_t count = 0;
-    unsigned shift = 5;
+    unsigned shift = 4;
   };
   void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0, bool inGroup = false);
 

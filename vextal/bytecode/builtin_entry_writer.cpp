@@ -103,7 +103,13 @@ void writeAttributeEntry(Attribute attr, TableWriter &writer) {
     encoder->write(attr, writer);
     return;
   }
-  if (auto integer = dyn_cast<IntegerAttr>(attr)) {
+  // Locations first: a file holds one per op.
+  if (auto fileLoc = dyn_cast<FileLineColLoc>(attr)) {
+    writeCode(writer, AttrCode::FileLineColLoc);
+    writer.writeString(fileLoc.getFilename().getValue());
+    writer.writeVarInt(fileLoc.getLine());
+    writer.writeVarInt(fileLoc.getColumn());
+  } else if (auto integer = dyn_cast<IntegerAttr>(attr)) {
     writeCode(writer, AttrCode::Integer);
     writer.writeType(integer.getType());
     const APInt &value = integer.getValue();
@@ -159,11 +165,6 @@ void writeAttributeEntry(Attribute attr, TableWriter &writer) {
     writer.writeVarInt(nested.size());
     for (FlatSymbolRefAttr ref : nested)
       writer.writeString(ref.getValue());
-  } else if (auto fileLoc = dyn_cast<FileLineColLoc>(attr)) {
-    writeCode(writer, AttrCode::FileLineColLoc);
-    writer.writeString(fileLoc.getFilename().getValue());
-    writer.writeVarInt(fileLoc.getLine());
-    writer.writeVarInt(fileLoc.getColumn());
   } else if (isa<UnknownLoc>(attr)) {
     writeCode(writer, AttrCode::UnknownLoc);
   } else {

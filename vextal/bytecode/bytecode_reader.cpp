@@ -45,7 +45,8 @@ private:
   LogicalResult readOp(EncodingReader &reader, Block *block, unsigned depth);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readLocation(EncodingReader &reader, Location &result);
-  LogicalResult readValue(EncodingReader &reader, Value &result);
+  /// An operand of an op with `pendingResults` results (defined after it).
+  LogicalResult readValue(EncodingReader &reader, size_t pendingResults, Value &result);
   LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
   void defineValue(Value value) {
     if (!forwardRefs.empty()) {
@@ -82,7 +83,7 @@ LogicalResult OpReader::readLocation(EncodingReader &reader, Location &result) {
   return success();
 }
 
-LogicalResult OpReader::readValue(EncodingReader &reader, Value &result) {
+LogicalResult OpReader::readValue(EncodingReader &reader, size_t pendingResults, Value &result) {
   uint64_t id;
   if (failed(reader.readVarInt(id)))
     return failure();
@@ -90,6 +91,10 @@ LogicalResult OpReader::readValue(EncodingReader &reader, Value &result) {
     result = values[id];
     return success();
   }
+  // Past the results of the op being read, each value defined later takes
+  // at least a byte of what is left.
+  if (id - values.size() >= pendingResults + reader.remaining())
+    return reader.emitError() << "value #" << id << " cannot be defined by the rest of the data";
   auto [it, inserted] = forwardRefs.try_emplace(id);
   if (inserted)
     it->second = placeholders->addArgument(NoneType::get(tables.getContext()),
@@ -154,15 +159,17 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     return reader.emitError() << "unknown op flags " << flags;
 
   OperationState state(loc, name);
+  DictionaryAttr attrs;
   if (flags & OpFlag::kHasAttrs) {
     uint64_t index;
     Attribute attr;
     if (failed(reader.readVarInt(index)) || failed(tables.getAttribute(reader, index, attr)))
       return failure();
-    auto dict = dyn_cast<DictionaryAttr>(attr);
-    if (!dict)
+    attrs = dyn_cast<DictionaryAttr>(attr);
+    if (!attrs)
       return reader.emitError() << "expected an attribute dictionary, but got " << attr;
-    state.attributes = NamedAttrList(dict);
+  } else {
+    attrs = DictionaryAttr::get(tables.getContext());
   }
   if (flags & OpFlag::kHasResults) {
     uint64_t count;
@@ -184,7 +191,7 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     state.operands.reserve(count);
     for (uint64_t i = 0; i != count; ++i) {
       Value value;
-      if (failed(readValue(reader, value)))
+      if (failed(readValue(reader, state.types.size(), value)))
         return failure();
       state.operands.push_back(value);
     }
@@ -202,14 +209,18 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
       return reader.emitError() << "too many regions: " << numRegions;
     if (depth >= kMaxNestingDepth)
       return reader.emitError() << "regions nest deeper than " << kMaxNestingDepth;
-    for (uint64_t i = 0; i != numRegions; ++i)
-      state.addRegion();
   }
 
-  Operation *op = Operation::create(state);
-  if (!op)
-    return failure();
+  // The dictionary is used as read (the state's list would be rebuilt into
+  // the same dictionary).
+  Operation *op = Operation::create(loc, name, state.types, state.operands, attrs,
+                                    state.getRawProperties(), static_cast<unsigned>(numRegions));
   block->push_back(op);
+  if (state.propertiesAttr) {
+    auto emitError = [&] { return reader.emitError(); };
+    if (failed(op->setPropertiesFromAttribute(state.propertiesAttr, emitError)))
+      return failure();
+  }
   for (Value result : op->getResults())
     defineValue(result);
   for (Region &region : op->getRegions())

@@ -10,6 +10,7 @@
 #include "vextal/bytecode/bytecode_op_interface.h"
 #include "vextal/bytecode/encoding_writer.h"
 #include "vextal/bytecode/format.h"
+#include "vextal/bytecode/pointer_id_map.h"
 #include "vextal/bytecode/writer_tables.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/operation.h"
@@ -23,7 +24,7 @@ namespace vextal::bytecode {
 // Tables
 //===----------------------------------------------------------------------===//
 
-uint64_t WriterTables::internString(StringRef string) {
+uint64_t WriterTables::internStringSlow(StringRef string) {
   auto [it, inserted] = stringIds.try_emplace(string, strings.size());
   if (inserted)
     strings.push_back(string);
@@ -35,7 +36,7 @@ uint64_t WriterTables::internOwnedString(StringRef string) {
   if (it != stringIds.end())
     return it->second;
   ownedStrings.emplace_back(string.str());
-  return internString(ownedStrings.back());
+  return internStringSlow(ownedStrings.back());
 }
 
 uint64_t WriterTables::internOpName(OperationName name) {
@@ -87,11 +88,11 @@ public:
 
   void numberValues(Operation *op) {
     for (Value result : op->getResults())
-      valueIds.try_emplace(result.getAsOpaquePointer(), nextValueId++);
+      valueIds.insert(result.getAsOpaquePointer(), nextValueId++);
     for (Region &region : op->getRegions())
       for (Block &block : region) {
         for (BlockArgument arg : block.getArguments())
-          valueIds.try_emplace(arg.getAsOpaquePointer(), nextValueId++);
+          valueIds.insert(arg.getAsOpaquePointer(), nextValueId++);
         for (Operation &nested : block)
           numberValues(&nested);
       }
@@ -103,21 +104,21 @@ public:
 private:
   void writeRegion(Region &region);
   void writeValue(Value value) {
-    auto it = valueIds.find(value.getAsOpaquePointer());
-    if (it == valueIds.end()) {
+    uint64_t id = valueIds.lookup(value.getAsOpaquePointer());
+    if (id == PointerIdMap::kNotFound) {
       // A value defined outside the written tree.
       tables.setError("an operand is defined outside the operation being written");
       body.writeVarInt(0);
       return;
     }
-    body.writeVarInt(it->second);
+    body.writeVarInt(id);
   }
   void writeProperties(Operation *op);
 
   WriterTables &tables;
   EncodingWriter body;
   EncodingWriter properties;
-  DenseMap<const void *, uint64_t> valueIds;
+  PointerIdMap valueIds;
   uint64_t nextValueId = 0;
   // Consecutive ops often share their name.
   const void *lastName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "vextal/bytecode/dialect_encoders.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -17,11 +18,13 @@ public:
     std::unique_lock lock(mutex);
     byKind[shared->kind.getAsOpaquePointer()] = shared;
     byName[shared->name] = shared;
+    any.store(true, std::memory_order_release);
   }
   std::shared_ptr<const EncoderT> lookup(TypeID kind) const {
-    std::shared_lock lock(mutex);
-    if (byKind.empty())
+    // The writer asks once per entry; most files meet no registered kind.
+    if (!any.load(std::memory_order_acquire))
       return nullptr;
+    std::shared_lock lock(mutex);
     auto it = byKind.find(kind.getAsOpaquePointer());
     return it == byKind.end() ? nullptr : it->second;
   }
@@ -33,6 +36,7 @@ public:
 
 private:
   mutable std::shared_mutex mutex;
+  std::atomic<bool> any{false};
   std::unordered_map<const void *, std::shared_ptr<const EncoderT>> byKind;
   std::map<std::string, std::shared_ptr<const EncoderT>, std::less<>> byName;
 };

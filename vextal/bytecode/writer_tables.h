@@ -12,6 +12,7 @@
 
 #include "vextal/bytecode/dialect_bytecode_writer.h"
 #include "vextal/bytecode/encoding_writer.h"
+#include "vextal/bytecode/pointer_id_map.h"
 #include "vextal/ir/attribute.h"
 #include "vextal/ir/operation_name.h"
 #include "vextal/ir/type.h"
@@ -30,20 +31,28 @@ public:
   int64_t getVersion() const { return version; }
 
   /// `string` must outlive the tables (context-owned text).
-  uint64_t internString(StringRef string);
+  uint64_t internString(StringRef string) {
+    // Context-owned text repeats by address (a file name per location).
+    if (hasLastString && string.data() == lastString.data() && string.size() == lastString.size())
+      return lastStringId;
+    hasLastString = true;
+    lastString = string;
+    lastStringId = internStringSlow(string);
+    return lastStringId;
+  }
   /// Keeps its own copy of `string`.
   uint64_t internOwnedString(StringRef string);
   uint64_t internType(Type type) {
-    auto [it, inserted] = typeIds.try_emplace(type.getAsOpaquePointer(), types.size());
+    auto [id, inserted] = typeIds.insert(type.getAsOpaquePointer(), types.size());
     if (inserted)
       types.push_back(type);
-    return it->second;
+    return id;
   }
   uint64_t internAttribute(Attribute attr) {
-    auto [it, inserted] = attrIds.try_emplace(attr.getAsOpaquePointer(), attrs.size());
+    auto [id, inserted] = attrIds.insert(attr.getAsOpaquePointer(), attrs.size());
     if (inserted)
       attrs.push_back(attr);
-    return it->second;
+    return id;
   }
   uint64_t internOpName(OperationName name);
 
@@ -60,13 +69,18 @@ public:
   const std::string &getError() const { return error; }
 
 private:
+  uint64_t internStringSlow(StringRef string);
+
   int64_t version;
+  StringRef lastString;
+  uint64_t lastStringId = 0;
+  bool hasLastString = false;
   DenseMap<StringRef, uint64_t> stringIds;
   std::vector<StringRef> strings;
   std::deque<std::string> ownedStrings;
-  DenseMap<const void *, uint64_t> typeIds;
+  PointerIdMap typeIds;
   std::vector<Type> types;
-  DenseMap<const void *, uint64_t> attrIds;
+  PointerIdMap attrIds;
   std::vector<Attribute> attrs;
   DenseMap<const void *, uint64_t> opNameIds;
   std::vector<uint64_t> opNameStrings;

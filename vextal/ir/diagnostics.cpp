@@ -58,7 +58,8 @@ void setDiagnosticValuePrinter(DiagnosticValuePrinter printer) {
 
 Diagnostic &Diagnostic::operator<<(Value value) {
   raw_string_ostream os(message);
-  if (DiagnosticValuePrinter printer = valuePrinter.load(std::memory_order_acquire); printer && value)
+  if (DiagnosticValuePrinter printer = valuePrinter.load(std::memory_order_acquire);
+      printer && value)
     printer(value, os);
   else
     value.print(os);

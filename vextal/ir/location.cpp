@@ -158,8 +158,7 @@ std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationT
 }
 
 FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
-                                             StringAttr filename, unsigned line,
-                                             unsigned column) {
+                                             StringAttr filename, unsigned line, unsigned column) {
   if (line >= kMaxTableLine)
     return uniquer.get<FileLineColLocStorage>(FileLineColLoc::getTypeID(),
                                               FileLineColLocStorage::KeyTy(filename, line, column));

@@ -52,7 +52,7 @@ Value materializeOperand(OpBuilder &builder, Location loc, ValueBoundsConstraint
 LogicalResult reifyBound(ReifyBoundOp op) {
   Operation *operation = op.getOperation();
   StringRef typeName = operation->getAttrOfType<StringAttr>("type").getValue();
-  BoundType type = typeName == "EQ" ? BoundType::EQ
+  BoundType type = typeName == "EQ"   ? BoundType::EQ
                    : typeName == "LB" ? BoundType::LB
                                       : BoundType::UB;
   Value source = operation->getOperand(0);
@@ -67,8 +67,8 @@ LogicalResult reifyBound(ReifyBoundOp op) {
   if (operation->hasAttr("constant")) {
     FailureOr<int64_t> bound = ValueBoundsConstraintSet::computeConstantBound(type, source, dim);
     if (succeeded(bound))
-      replacement =
-          arith::ConstantOp::create(builder, loc, IntegerAttr::get(indexType, *bound))->getResult(0);
+      replacement = arith::ConstantOp::create(builder, loc, IntegerAttr::get(indexType, *bound))
+                        ->getResult(0);
   } else {
     // Stop at the values the op names, block arguments and values whose op
     // says nothing about them.
@@ -113,9 +113,9 @@ LogicalResult compare(CompareOp op) {
             : name == "LE" ? Cmp::LE
             : name == "GT" ? Cmp::GT
                            : Cmp::GE;
-  FailureOr<bool> answer = ValueBoundsConstraintSet::compare(
-      operation->getOperand(0), getDim(operation, "lhs_dim"), cmp, operation->getOperand(1),
-      getDim(operation, "rhs_dim"));
+  FailureOr<bool> answer =
+      ValueBoundsConstraintSet::compare(operation->getOperand(0), getDim(operation, "lhs_dim"), cmp,
+                                        operation->getOperand(1), getDim(operation, "rhs_dim"));
   if (failed(answer))
     return operation->emitError("could not compare");
   OpBuilder builder(operation);
@@ -144,8 +144,8 @@ LogicalResult runTestValueBounds(Operation *root) {
   });
   bool allAnswered = true;
   for (Operation *op : queries) {
-    LogicalResult result = isa<ReifyBoundOp>(op) ? reifyBound(cast<ReifyBoundOp>(op))
-                                                 : compare(cast<CompareOp>(op));
+    LogicalResult result =
+        isa<ReifyBoundOp>(op) ? reifyBound(cast<ReifyBoundOp>(op)) : compare(cast<CompareOp>(op));
     allAnswered &= succeeded(result);
   }
   return success(allAnswered);

@@ -115,8 +115,7 @@ TEST_F(RoundTripTest, BareNamesResolveOnlyInsideTheDefaultDialect) {
   DiagnosticCapture diags(&ctx);
   EXPECT_FALSE(parseSourceString(outside, ParserConfig(&ctx)));
   ASSERT_EQ(diags.size(), 1u);
-  EXPECT_EQ(diags.getMessages()[0].rfind("unregistered operation 'yield'", 0), 0u)
-      << diags.str();
+  EXPECT_EQ(diags.getMessages()[0].rfind("unregistered operation 'yield'", 0), 0u) << diags.str();
 }
 
 } // namespace

@@ -19,8 +19,7 @@ void AffineDelinearizeIndexOp::build(OpBuilder &builder, OperationState &state, 
                                      bool hasOuterBound) {
   state.addOperands(linearIndex);
   state.addOperands(dynamicBasis);
-  state.getOrAddProperties<Properties>().static_basis =
-      builder.getDenseI64ArrayAttr(staticBasis);
+  state.getOrAddProperties<Properties>().static_basis = builder.getDenseI64ArrayAttr(staticBasis);
   size_t numResults = staticBasis.size() + (hasOuterBound ? 0 : 1);
   for (size_t i = 0; i < numResults; ++i)
     state.addTypes(builder.getIndexType());
@@ -55,7 +54,8 @@ SmallVector<OpFoldResult> AffineDelinearizeIndexOp::getMixedBasis() {
 
 LogicalResult AffineDelinearizeIndexOp::verify() {
   ArrayRef<int64_t> basis = getStaticBasis();
-  size_t numDynamic = static_cast<size_t>(std::count(basis.begin(), basis.end(), ShapedType::kDynamic));
+  size_t numDynamic =
+      static_cast<size_t>(std::count(basis.begin(), basis.end(), ShapedType::kDynamic));
   if (numDynamic != getDynamicBasis().size())
     return emitOpError("the basis has ")
            << numDynamic << " dynamic entries, but " << getDynamicBasis().size()
@@ -169,8 +169,7 @@ ParseResult AffineDelinearizeIndexOp::parse(OpAsmParser &parser, OperationState 
 
 void AffineDelinearizeIndexOp::print(OpAsmPrinter &p) {
   p << ' ' << getLinearIndex() << " into (";
-  ArrayRef<int64_t> basis =
-      getStaticBasisAttr() ? getStaticBasis() : ArrayRef<int64_t>();
+  ArrayRef<int64_t> basis = getStaticBasisAttr() ? getStaticBasis() : ArrayRef<int64_t>();
   OperandRange dynamic = getDynamicBasis();
   size_t nextDynamic = 0;
   for (size_t i = 0; i < basis.size(); ++i) {

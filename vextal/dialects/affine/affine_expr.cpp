@@ -176,10 +176,9 @@ AffineExpr rebuild(LinearForm form, VextalContext *context) {
   });
   AffineExpr result;
   for (auto &[atom, coefficient] : terms) {
-    AffineExpr term =
-        coefficient == 1
-            ? atom
-            : getRaw(AffineExprKind::Mul, atom, getAffineConstantExpr(coefficient, context));
+    AffineExpr term = coefficient == 1 ? atom
+                                       : getRaw(AffineExprKind::Mul, atom,
+                                                getAffineConstantExpr(coefficient, context));
     result = result ? getRaw(AffineExprKind::Add, result, term) : term;
   }
   if (form.constant != 0 || !result) {
@@ -290,7 +289,9 @@ AffineExpr AffineExpr::operator*(int64_t v) const {
 }
 AffineExpr AffineExpr::operator-() const { return *this * int64_t(-1); }
 AffineExpr AffineExpr::operator-(AffineExpr other) const { return *this + (-other); }
-AffineExpr AffineExpr::operator-(int64_t v) const { return *this + (-getAffineConstantExpr(v, getContext())); }
+AffineExpr AffineExpr::operator-(int64_t v) const {
+  return *this + (-getAffineConstantExpr(v, getContext()));
+}
 AffineExpr AffineExpr::floorDiv(AffineExpr other) const {
   return getAffineBinaryOpExpr(AffineExprKind::FloorDiv, *this, other);
 }

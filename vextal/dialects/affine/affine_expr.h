@@ -44,8 +44,8 @@ enum class AffineExprKind : uint8_t {
 namespace detail {
 struct AffineExprStorage : public BaseStorage {
   /// (kind, position or constant, lhs, rhs).
-  using KeyTy = std::tuple<AffineExprKind, int64_t, const AffineExprStorage *,
-                           const AffineExprStorage *>;
+  using KeyTy =
+      std::tuple<AffineExprKind, int64_t, const AffineExprStorage *, const AffineExprStorage *>;
   AffineExprStorage(AffineExprKind kind, int64_t value, const AffineExprStorage *lhs,
                     const AffineExprStorage *rhs)
       : kind(kind), value(value), lhs(lhs), rhs(rhs) {}
@@ -56,8 +56,8 @@ struct AffineExprStorage : public BaseStorage {
   }
   bool operator==(const KeyTy &key) const { return key == KeyTy(kind, value, lhs, rhs); }
   static AffineExprStorage *construct(StorageAllocator &allocator, const KeyTy &key) {
-    return allocator.create<AffineExprStorage>(std::get<0>(key), std::get<1>(key),
-                                               std::get<2>(key), std::get<3>(key));
+    return allocator.create<AffineExprStorage>(std::get<0>(key), std::get<1>(key), std::get<2>(key),
+                                               std::get<3>(key));
   }
 
   AffineExprKind kind;
@@ -209,8 +209,7 @@ std::optional<int64_t> evaluateAffineExpr(AffineExpr expr, ArrayRef<int64_t> dim
 
 namespace detail {
 template <int N> void bindDims(VextalContext *) {}
-template <int N, typename E, typename... Es>
-void bindDims(VextalContext *ctx, E &e, Es &...rest) {
+template <int N, typename E, typename... Es> void bindDims(VextalContext *ctx, E &e, Es &...rest) {
   e = getAffineDimExpr(N, ctx);
   bindDims<N + 1, Es...>(ctx, rest...);
 }

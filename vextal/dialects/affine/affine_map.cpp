@@ -120,8 +120,7 @@ AffineMap AffineMap::compose(AffineMap map) const {
 
 AffineMap AffineMap::replaceDimsAndSymbols(ArrayRef<AffineExpr> dimReplacements,
                                            ArrayRef<AffineExpr> symReplacements,
-                                           unsigned numResultDims,
-                                           unsigned numResultSyms) const {
+                                           unsigned numResultDims, unsigned numResultSyms) const {
   SmallVector<AffineExpr, 4> newResults;
   for (AffineExpr result : results)
     newResults.push_back(result.replaceDimsAndSymbols(dimReplacements, symReplacements));

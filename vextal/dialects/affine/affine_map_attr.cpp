@@ -164,8 +164,8 @@ private:
           parser.emitError(literalLoc, "affine constant does not fit in 64 bits");
           return {};
         }
-        int64_t value = *magnitude == uint64_t(1) << 63 ? INT64_MIN
-                                                         : -static_cast<int64_t>(*magnitude);
+        int64_t value =
+            *magnitude == uint64_t(1) << 63 ? INT64_MIN : -static_cast<int64_t>(*magnitude);
         return getAffineConstantExpr(value, context);
       }
       if (!countOperator(loc))

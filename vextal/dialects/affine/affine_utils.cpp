@@ -45,8 +45,7 @@ public:
     unsigned position = static_cast<unsigned>(it - inputs.begin());
     if (it == inputs.end())
       inputs.push_back(value);
-    return asSymbol ? getAffineSymbolExpr(position, context)
-                    : getAffineDimExpr(position, context);
+    return asSymbol ? getAffineSymbolExpr(position, context) : getAffineDimExpr(position, context);
   }
 
   /// Renumbers the inputs `expr` uses, densely and in order, dropping the

@@ -36,8 +36,8 @@ LogicalResult IndexCastOp::verify() {
   Type from = getIn().getType();
   Type to = getOut().getType();
   if (!areIndexCastCompatible(from, to))
-    return emitOpError("operand type ") << from << " and result type " << to
-                                        << " are cast incompatible";
+    return emitOpError("operand type ")
+           << from << " and result type " << to << " are cast incompatible";
   return success();
 }
 

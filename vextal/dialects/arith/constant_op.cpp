@@ -27,8 +27,7 @@ LogicalResult ConstantOp::verify() {
   if (!isConstantValueKind(value))
     return emitOpError("value must be an integer, float, or elements attribute");
   if (value.getType() != type)
-    return emitOpError("value type ") << value.getType() << " does not match result type "
-                                      << type;
+    return emitOpError("value type ") << value.getType() << " does not match result type " << type;
   if (auto intType = dyn_cast<IntegerType>(type); intType && !intType.isSignless())
     return emitOpError("integer result type must be signless, but got ") << type;
   if (isa<IntegerAttr>(value) && !type.isIntOrIndex())
