@@ -2,6 +2,7 @@
 
 #include "dialect/cast_syntax.h"
 #include "dialect/shape_utils.h"
+#include "ops/slice/slice_patterns.h"
 #include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/asm/op_asm_parser.h"
@@ -114,6 +115,7 @@ struct ChainedTensorCast : public OpRewritePattern<CastOp> {
 
 void CastOp::getCanonicalizationPatterns(RewritePatternSet &results, VextalContext *context) {
   results.add<ChainedTensorCast>(context);
+  detail::populateTensorCastExtractSlicePattern(results, context);
 }
 
 } // namespace vextal::tensor

@@ -1,5 +1,6 @@
 //===- dim_op.cpp - tensor.dim --------------------------------------------===//
 
+#include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/asm/op_asm_parser.h"
@@ -79,9 +80,13 @@ OpFoldResult DimOp::fold(FoldAdaptor adaptor) {
   if (!sourceType.isDynamicDim(static_cast<unsigned>(dim)))
     return Builder(getContext()).getIndexAttr(sourceType.getDimSize(static_cast<unsigned>(dim)));
 
-  // Producers that know their dynamic extents ("tensor.generate" and
-  // "tensor.extract_slice") are looked through here by the ops that define
-  // them.
+  // Producers that know their dynamic extents. A slice that drops
+  // dimensions has sizes that no longer line up with the result's.
+  if (auto slice = getSource().getDefiningOp<ExtractSliceOp>()) {
+    unsigned idx = static_cast<unsigned>(dim);
+    if (slice.getType().getRank() == slice.getSourceType().getRank() && slice.isDynamicSize(idx))
+      return slice.getDynamicSize(idx);
+  }
 
   if (foldTensorCast(getOperation()))
     return getResult();

@@ -3,6 +3,7 @@
 #include "tensor/tensor_dialect.h"
 
 #include "dialect/fold_tensor_cast_producer.h"
+#include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/dialects/arith/arith_dialect.h"
 #include "vextal/dialects/arith/arith_ops.h"
@@ -57,6 +58,11 @@ TensorDialect::TensorDialect(VextalContext *context)
 }
 
 TensorDialect::~TensorDialect() = default;
+
+void TensorDialect::registerOperations() {
+  addOperations<BitcastOp, CastOp, DimOp, EmptyOp, ExtractSliceOp, InsertSliceOp,
+                ParallelInsertSliceOp, RankOp>();
+}
 
 void TensorDialect::initialize() {
   registerOperations();

@@ -27,7 +27,8 @@ public:
 
 private:
   void initialize();
-  /// Generated from the op descriptions, in alphabetical order of class name.
+  /// Every op of the dialect (dialect/ and ops/*/), in alphabetical order of
+  /// class name.
   void registerOperations();
 };
 

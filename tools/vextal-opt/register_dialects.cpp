@@ -5,6 +5,7 @@
 #include "tensor/tensor_dialect.h"
 #include "test/lib/interface_test/test_interfaces.h"
 #include "test/lib/rewrite_test/rewrite_test_dialect.h"
+#include "test/lib/slice_test/slice_test.h"
 #include "test/lib/tensor_test/tensor_test_dialect.h"
 #include "test/lib/test_dialect.h"
 #include "test/lib/value_bounds_test/test_value_bounds.h"
@@ -27,6 +28,7 @@ void registerOptDialects(DialectRegistry &registry) {
   registry.insert<test::TestDialect, rwtest::RewriteTestDialect, tensor_test::TensorTestDialect>();
   test::registerValueBoundsTestOps(registry);
   test::registerInterfaceTestOps(registry);
+  test::registerSliceTestOps(registry);
 }
 
 } // namespace vextal

@@ -2,10 +2,11 @@
 
 #include "tools/vextal-opt/register_transforms.h"
 
+#include "test/lib/interface_test/test_interfaces.h"
+#include "test/lib/slice_test/slice_test.h"
+#include "test/lib/value_bounds_test/test_value_bounds.h"
 #include "tools/vextal-opt/opt_options.h"
 #include "tools/vextal-opt/transform_registry.h"
-#include "test/lib/interface_test/test_interfaces.h"
-#include "test/lib/value_bounds_test/test_value_bounds.h"
 #include "vextal/rewrite/canonicalizer.h"
 
 namespace vextal {
@@ -17,13 +18,23 @@ void registerOptTransforms(TransformRegistry &transforms) {
                    canonicalize.traceRewrites = options.traceRewrites;
                    return runCanonicalizer(root, canonicalize);
                  });
-  transforms.add("test-value-bounds",
-                 "replace each test.reify_bound by its bound and each test.compare by its answer",
-                 [](Operation *root, const OptOptions &) { return test::runTestValueBounds(root); });
+  transforms.add(
+      "test-value-bounds",
+      "replace each test.reify_bound by its bound and each test.compare by its answer",
+      [](Operation *root, const OptOptions &) { return test::runTestValueBounds(root); });
   transforms.add(
       "test-reify-result-shapes",
       "replace each tensor.dim of a reifying op's result by the reified extent",
       [](Operation *root, const OptOptions &) { return test::runTestReifyResultShapes(root); });
+  transforms.add("test-fold-constant-extract-slice",
+                 "slice constant tensors (populateFoldConstantExtractSlicePatterns)",
+                 [](Operation *root, const OptOptions &) {
+                   return test::runTestFoldConstantExtractSlice(root);
+                 });
+  transforms.add(
+      "test-rank-reducing-slices",
+      "replace each test.rank_reduce by the rank-reducing slice helpers' value",
+      [](Operation *root, const OptOptions &) { return test::runTestRankReducingSlices(root); });
 }
 
 } // namespace vextal

@@ -43,8 +43,10 @@ TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
   for (RegisteredOperationName info : getRegisteredOperations(&context))
     if (info.getDialect().getNamespace() == "tensor")
       names.push_back(info.getStringRef().str());
-  EXPECT_EQ(names, (std::vector<std::string>{"tensor.bitcast", "tensor.cast", "tensor.dim",
-                                             "tensor.empty", "tensor.rank"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty",
+                                      "tensor.extract_slice", "tensor.insert_slice",
+                                      "tensor.parallel_insert_slice", "tensor.rank"}));
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {
@@ -130,7 +132,9 @@ TEST_F(TensorDialectTest, CanonicalizationPatternsInOrder) {
     std::vector<std::string> names;
   } cases[] = {
       {"tensor.bitcast", {"(anonymous namespace)::ChainedTensorBitcast"}},
-      {"tensor.cast", {"(anonymous namespace)::ChainedTensorCast"}},
+      {"tensor.cast",
+       {"(anonymous namespace)::ChainedTensorCast",
+        "(anonymous namespace)::TensorCastExtractSlice"}},
       {"tensor.dim",
        {"(anonymous namespace)::DimOfCastOp", "(anonymous namespace)::DimOfDestStyleOp"}},
       {"tensor.empty",

@@ -6,10 +6,7 @@
 #include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <type_traits>
 
 namespace vextal {
 
@@ -84,66 +81,79 @@ struct SSANamer::Scope {
   unsigned nextArgument = 0;
 };
 
-size_t SSANamer::ValueTable::home(const void *key) const {
-  constexpr unsigned kWindowBits = 16;
-  uintptr_t bits = reinterpret_cast<uintptr_t>(key);
-  uint64_t window = static_cast<uint64_t>(bits >> kWindowBits) * 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>((bits >> shift) + (window >> 24)) & mask;
+namespace {
+size_t hashPointer(const void *key) {
+  uint64_t bits = reinterpret_cast<uintptr_t>(key);
+  return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20);
+}
+size_t recentIndex(const void *key, size_t size) {
+  // Values are at least 16 bytes apart.
+  return (reinterpret_cast<uintptr_t>(key) >> 4) & (size - 1);
+}
+} // namespace
+
+void SSANamer::ValueTable::append(const void *key, const ValueEntry &entry) {
+  log.push_back({key, entry});
+  // Lookups made before this name was given are stale.
+  if (!table.empty())
+    table.clear();
+  if (!recent.empty())
+    recent.clear();
+}
+
+const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size_t index) const {
+  if (inOrder)
+    cursor = index + 1;
+  if (recent.empty())
+    recent.resize(kRecentSize);
+  Slot &slot = recent[recentIndex(key, kRecentSize)];
+  slot.key = key;
+  slot.entry = log[index].entry;
+  return &log[index].entry;
 }
 
 const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
-  if (!slots)
+  if (!key)
     return nullptr;
-  for (size_t i = home(key);; i = (i + 1) & mask) {
-    const Slot &slot = slots[i];
+  if (!recent.empty()) {
+    const Slot &slot = recent[recentIndex(key, kRecentSize)];
     if (slot.key == key)
       return &slot.entry;
+  }
+  if (inOrder && cursor < log.size() && log[cursor].key == key)
+    return remember(key, cursor);
+  return findInTable(key);
+}
+
+const SSANamer::ValueEntry *SSANamer::ValueTable::findInTable(const void *key) const {
+  if (log.empty())
+    return nullptr;
+  if (table.empty())
+    buildTable();
+  size_t mask = table.size() - 1;
+  for (size_t i = hashPointer(key) & mask;; i = (i + 1) & mask) {
+    const IndexSlot &slot = table[i];
+    if (slot.key == key)
+      return remember(key, slot.index);
     if (!slot.key)
       return nullptr;
   }
 }
 
-SSANamer::ValueEntry &SSANamer::ValueTable::insert(const void *key) {
-  // At most half full: address order makes runs, and runs must stay short.
-  if (!slots || (count + 1) * 2 > mask + 1)
-    grow(/*lowerShift=*/false);
-  while (true) {
-    size_t i = home(key);
-    for (unsigned probes = 0; probes < 64; ++probes, i = (i + 1) & mask) {
-      Slot &slot = slots[i];
-      if (slot.key == key)
-        return slot.entry;
-      if (!slot.key) {
-        slot.key = key;
-        ++count;
-        return slot.entry;
-      }
-    }
-    // A long run: values packed closer than the slot granularity, or
-    // windows piling up. Spread them and try again.
-    grow(/*lowerShift=*/shift > 0);
+void SSANamer::ValueTable::buildTable() const {
+  size_t size = 16;
+  while (size < log.size() * 2)
+    size *= 2;
+  table.assign(size, IndexSlot());
+  size_t mask = size - 1;
+  for (size_t index = 0; index < log.size(); ++index) {
+    const void *key = log[index].key;
+    size_t i = hashPointer(key) & mask;
+    while (table[i].key && table[i].key != key)
+      i = (i + 1) & mask;
+    // A value named twice keeps its last name.
+    table[i] = {key, index};
   }
-}
-
-void SSANamer::ValueTable::FreeSlots::operator()(Slot *slots) const { std::free(slots); }
-
-void SSANamer::ValueTable::grow(bool lowerShift) {
-  static_assert(std::is_trivially_copyable_v<Slot>, "slots are zeroed by calloc");
-  size_t oldSize = slots ? mask + 1 : 0;
-  std::unique_ptr<Slot[], FreeSlots> old = std::move(slots);
-  size_t size = oldSize ? oldSize * 2 : 1024;
-  // Zeroed memory is what an empty table is; big blocks come zeroed from
-  // the system for free.
-  slots.reset(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
-  if (!slots)
-    throw std::bad_alloc();
-  mask = size - 1;
-  count = 0;
-  if (lowerShift)
-    --shift;
-  for (size_t i = 0; i < oldSize; ++i)
-    if (old[i].key)
-      insert(old[i].key) = old[i].entry;
 }
 
 void SSANamer::setValueName(Value value, const Name &name, uint32_t indexInGroup, bool inGroup) {
@@ -155,7 +165,7 @@ void SSANamer::setValueName(Value value, const Name &name, uint32_t indexInGroup
     entry.numberOrText = name.number;
   }
   entry.packed = uint32_t(name.kind) | (uint32_t(inGroup) << 2) | (indexInGroup << 3);
-  values.insert(value.getAsOpaquePointer()) = entry;
+  values.append(value.getAsOpaquePointer(), entry);
 }
 
 SSANamer::SSANamer() = default;
@@ -216,12 +226,14 @@ SSANamer::Name SSANamer::makeTextName(StringRef hint, Scope &scope, bool forBloc
 }
 
 void SSANamer::nameOperation(Operation *op) {
+  values.startNewWalk();
   Scope scope;
   nameOpResults(op, scope);
   nameNestedRegions(op, scope);
 }
 
 void SSANamer::nameRegionsOf(Operation *scopeOp) {
+  values.startNewWalk();
   Scope scope;
   for (Region &region : scopeOp->getRegions())
     nameRegion(region, scope);
@@ -257,7 +269,7 @@ void SSANamer::nameOpResults(Operation *op, Scope &scope) {
         return;
       if (hints.empty())
         hints.resize(numResults);
-      hints[result.getResultNumber()] = hint;
+      hints[result.getResultNumber()] = copyToArena(hint); // the hint may be a temporary
     });
   }
 
@@ -303,11 +315,11 @@ void SSANamer::nameRegion(Region &region, Scope &scope) {
   if (parentIface) {
     parentIface.getAsmBlockArgumentNames(region, [&](Value value, StringRef hint) {
       if (!hint.empty())
-        argHints[value] = hint;
+        argHints[value] = copyToArena(hint);
     });
     parentIface.getAsmBlockNames([&](Block *block, StringRef hint) {
       if (block && block->getParent() == &region && !hint.empty())
-        blockHints[block] = hint;
+        blockHints[block] = copyToArena(hint);
     });
   }
 

@@ -77,32 +77,38 @@ private:
     bool inMultiResultGroup() const { return (packed >> 2) & 1; }
     uint32_t getIndexInGroup() const { return packed >> 3; }
   };
-  /// Names by value address, open addressing with linear probing. A value's
-  /// home slot follows its address inside each 64 KiB window (values are at
-  /// least 16 bytes apart, so neighbours get neighbouring slots) and windows
-  /// are spread over the table by a hash. The printer asks in op order, so
-  /// its lookups walk the table nearly in order instead of missing the cache
-  /// once per operand on big IR.
+  /// Names in the order they were given, found by value address. The printer
+  /// asks in about that order: a definition is the next entry of the log and
+  /// a use mostly one defined shortly before, kept in a small direct-mapped
+  /// cache. Only other lookups need the hash table, built on first need, so
+  /// the common walk reads the log in order instead of missing the cache
+  /// once per value on big IR.
   class ValueTable {
   public:
     const ValueEntry *find(const void *key) const;
-    ValueEntry &insert(const void *key);
+    void append(const void *key, const ValueEntry &entry);
+    /// Entries named by a later call may repeat earlier ones; the last wins.
+    void startNewWalk() { inOrder = log.empty(); }
 
   private:
     struct Slot {
       const void *key = nullptr;
       ValueEntry entry;
     };
-    size_t home(const void *key) const;
-    void grow(bool lowerShift);
-    struct FreeSlots {
-      void operator()(Slot *slots) const;
+    struct IndexSlot {
+      const void *key = nullptr;
+      size_t index = 0;
     };
+    static constexpr size_t kRecentSize = 1024;
+    const ValueEntry *remember(const void *key, size_t index) const;
+    const ValueEntry *findInTable(const void *key) const;
+    void buildTable() const;
 
-    std::unique_ptr<Slot[], FreeSlots> slots;
-    size_t mask = 0;
-    size_t count = 0;
-    unsigned shift = 4;
+    std::vector<Slot> log;
+    bool inOrder = true;
+    mutable size_t cursor = 0;
+    mutable std::vector<Slot> recent;
+    mutable std::vector<IndexSlot> table;
   };
   void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0, bool inGroup = false);
 

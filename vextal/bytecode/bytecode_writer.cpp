@@ -17,6 +17,7 @@
 #include "vextal/ir/region.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vextal::bytecode {
 
@@ -84,8 +85,13 @@ void WriterTables::emitTables(EncodingWriter &out) const {
 namespace {
 class OpWriter {
 public:
-  explicit OpWriter(WriterTables &tables) : tables(tables) {}
+  OpWriter(WriterTables &tables, Operation *root) : tables(tables), root(root) {}
 
+  void writeOp(Operation *op);
+  EncodingWriter &getBody() { return body; }
+
+private:
+  /// Ids of every value in the tree, for uses the recent ones do not cover.
   void numberValues(Operation *op) {
     for (Value result : op->getResults())
       valueIds.insert(result.getAsOpaquePointer(), nextValueId++);
@@ -98,12 +104,28 @@ public:
       }
   }
 
-  void writeOp(Operation *op);
-  EncodingWriter &getBody() { return body; }
-
-private:
   void writeRegion(Region &region);
+  /// Values get their ids as they are written, in the order numberValues
+  /// gives them; most uses follow their definition closely.
+  void define(Value value) {
+    RecentValue &slot = recent[recentIndex(value.getAsOpaquePointer())];
+    slot.key = value.getAsOpaquePointer();
+    slot.id = nextDefinedId++;
+  }
+  static size_t recentIndex(const void *key) {
+    // Value storage is at least 16 bytes apart.
+    return (reinterpret_cast<uintptr_t>(key) >> 4) & (kNumRecent - 1);
+  }
   void writeValue(Value value) {
+    const RecentValue &slot = recent[recentIndex(value.getAsOpaquePointer())];
+    if (slot.key == value.getAsOpaquePointer() && slot.key) {
+      body.writeVarInt(slot.id);
+      return;
+    }
+    if (!numbered) {
+      numberValues(root);
+      numbered = true;
+    }
     uint64_t id = valueIds.lookup(value.getAsOpaquePointer());
     if (id == PointerIdMap::kNotFound) {
       // A value defined outside the written tree.
@@ -118,8 +140,17 @@ private:
   WriterTables &tables;
   EncodingWriter body;
   EncodingWriter properties;
+  Operation *root;
   PointerIdMap valueIds;
   uint64_t nextValueId = 0;
+  bool numbered = false;
+  struct RecentValue {
+    const void *key = nullptr;
+    uint64_t id = 0;
+  };
+  static constexpr size_t kNumRecent = 1024;
+  std::vector<RecentValue> recent = std::vector<RecentValue>(kNumRecent);
+  uint64_t nextDefinedId = 0;
   // Consecutive ops often share their name.
   const void *lastName = nullptr;
   uint64_t lastNameId = 0;
@@ -147,8 +178,10 @@ void OpWriter::writeOp(Operation *op) {
     body.writeVarInt(tables.internAttribute(attrs));
   if (op->getNumResults()) {
     body.writeVarInt(op->getNumResults());
-    for (Value result : op->getResults())
+    for (Value result : op->getResults()) {
+      define(result);
       body.writeVarInt(tables.internType(result.getType()));
+    }
   }
   if (op->getNumOperands()) {
     body.writeVarInt(op->getNumOperands());
@@ -182,14 +215,20 @@ void OpWriter::writeRegion(Region &region) {
     bool hasOps = !block.empty();
     body.writeVarInt(uint64_t(block.getNumArguments()) << 1 | (hasOps ? 1 : 0));
     for (BlockArgument arg : block.getArguments()) {
+      define(arg);
       body.writeVarInt(tables.internType(arg.getType()));
       body.writeVarInt(tables.internAttribute(arg.getLoc()));
     }
     if (!hasOps)
       continue;
     body.writeVarInt(block.getOperations().size());
-    for (Operation &nested : block)
+    for (Operation &nested : block) {
+      // Each op tends to have a location of its own: its table slot is a
+      // cache miss, started one op early.
+      if (Operation *next = nested.getNextNode())
+        tables.prefetchAttribute(next->getLoc());
       writeOp(&nested);
+    }
   }
 }
 } // namespace
@@ -207,8 +246,7 @@ LogicalResult writeBytecodeToFile(Operation *op, raw_ostream &os,
                            << kMinVersion << " to " << kCurrentVersion << " are supported)";
 
   WriterTables tables(version);
-  OpWriter writer(tables);
-  writer.numberValues(op);
+  OpWriter writer(tables, op);
   writer.getBody().writeVarInt(1);
   writer.writeOp(op);
   tables.encodeEntries();

@@ -6,6 +6,7 @@
 #include "vextal/support/imports.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vextal::bytecode {
@@ -26,8 +27,11 @@ public:
     writeVarInt((bits << 1) ^ (value < 0 ? ~uint64_t(0) : 0));
   }
   void writeBytes(const void *data, size_t size) {
-    const uint8_t *begin = static_cast<const uint8_t *>(data);
-    bytes.insert(bytes.end(), begin, begin + size);
+    if (!size)
+      return;
+    size_t offset = bytes.size();
+    bytes.resize(offset + size);
+    std::memcpy(bytes.data() + offset, data, size);
   }
   /// Length, then the bytes.
   void writeBlob(const void *data, size_t size) {

@@ -2,13 +2,9 @@
 
 #include "test/lib/slice_test/slice_test.h"
 
-#include "ops/slice/slice_patterns.h"
 #include "tensor/slice_ops.h"
-#include "tensor/tensor_dialect.h"
 #include "test/lib/slice_test/slice_test_ops.h"
 #include "test/lib/test_dialect.h"
-#include "tools/vextal-opt/opt_options.h"
-#include "tools/vextal-opt/transform_registry.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/dialect_registry.h"
@@ -47,15 +43,6 @@ void addTestOps(VextalContext *, TestDialect *dialect) {
   RegisteredOperationName::insert<RankReduceOp>(*dialect);
 }
 
-void addSliceOps(VextalContext *context, tensor::TensorDialect *dialect) {
-  // Until the dialect registers them itself.
-  if (RegisteredOperationName::lookup(tensor::ExtractSliceOp::getOperationName(), context))
-    return;
-  RegisteredOperationName::insert<tensor::ExtractSliceOp>(*dialect);
-  RegisteredOperationName::insert<tensor::InsertSliceOp>(*dialect);
-  RegisteredOperationName::insert<tensor::ParallelInsertSliceOp>(*dialect);
-}
-
 /// The value the helper named by `op` gives, or null when it fails.
 Value rankReduce(RankReduceOp op) {
   Operation *operation = op.getOperation();
@@ -81,10 +68,7 @@ Value rankReduce(RankReduceOp op) {
 
 } // namespace
 
-void registerSliceTestOps(DialectRegistry &registry) {
-  registry.addExtension(addTestOps);
-  registry.addExtension(addSliceOps);
-}
+void registerSliceTestOps(DialectRegistry &registry) { registry.addExtension(addTestOps); }
 
 LogicalResult runTestFoldConstantExtractSlice(Operation *root) {
   RewritePatternSet patterns(root->getContext());
@@ -113,28 +97,6 @@ LogicalResult runTestRankReducingSlices(Operation *root) {
     operation->erase();
   }
   return success(allReplaced);
-}
-
-static LogicalResult runTestTensorCastExtractSlice(Operation *root) {
-  RewritePatternSet patterns(root->getContext());
-  tensor::detail::populateTensorCastExtractSlicePattern(patterns, root->getContext());
-  (void)applyPatternsGreedily(root, FrozenRewritePatternSet(std::move(patterns)));
-  return success();
-}
-
-void registerSliceTestTransforms(TransformRegistry &transforms) {
-  transforms.add(
-      "test-fold-constant-extract-slice",
-      "slice constant tensors (populateFoldConstantExtractSlicePatterns)",
-      [](Operation *root, const OptOptions &) { return runTestFoldConstantExtractSlice(root); });
-  transforms.add(
-      "test-rank-reducing-slices",
-      "replace each test.rank_reduce by the rank-reducing slice helpers' value",
-      [](Operation *root, const OptOptions &) { return runTestRankReducingSlices(root); });
-  transforms.add(
-      "test-tensor-cast-extract-slice",
-      "fold casts of tensor.extract_slice into the slice (greedy, that pattern only)",
-      [](Operation *root, const OptOptions &) { return runTestTensorCastExtractSlice(root); });
 }
 
 } // namespace vextal::test

@@ -1,9 +1,7 @@
 //===- slice_test.h - Test support of the slice ops -------------*- C++ -*-===//
 //
-// The test ops around "tensor.parallel_insert_slice", a registration of the
-// slice ops into the tensor dialect for as long as the dialect does not
-// register them itself, and the transformations that reach the slice
-// helpers no textual pipeline reaches.
+// The test ops around "tensor.parallel_insert_slice" and the transformations
+// that reach the slice helpers no textual pipeline reaches.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,13 +13,11 @@
 namespace vextal {
 class DialectRegistry;
 class Operation;
-class TransformRegistry;
 
 namespace test {
 
-/// Adds "test.parallel_loop" and "test.in_parallel" to the test dialect and
-/// the slice ops to the tensor dialect (unless it has them), when each is
-/// loaded.
+/// Adds "test.parallel_loop", "test.in_parallel" and "test.rank_reduce" to
+/// the test dialect when it is loaded.
 void registerSliceTestOps(DialectRegistry &registry);
 
 /// --test-fold-constant-extract-slice: the constant-slicing pattern with a
@@ -31,9 +27,6 @@ LogicalResult runTestFoldConstantExtractSlice(Operation *root);
 /// --test-rank-reducing-slices: each "test.rank_reduce" op is replaced by
 /// a rank-reducing helper's value (see slice_test.cpp).
 LogicalResult runTestRankReducingSlices(Operation *root);
-
-/// Both transformations under their flags.
-void registerSliceTestTransforms(TransformRegistry &transforms);
 
 } // namespace test
 } // namespace vextal
