@@ -1,5 +1,6 @@
 //===- bitcast_op.cpp - tensor.bitcast ------------------------------------===//
 
+#include "dialect/cast_compatibility.h"
 #include "dialect/cast_syntax.h"
 #include "dialect/shape_utils.h"
 #include "dialect/type_constraints.h"
@@ -10,21 +11,12 @@
 namespace vextal::tensor {
 
 bool BitcastOp::areCastCompatible(TypeRange inputs, TypeRange outputs) {
-  if (inputs.size() != 1 || outputs.size() != 1)
-    return false;
-  auto input = dyn_cast<TensorType>(inputs.front());
-  auto output = dyn_cast<TensorType>(outputs.front());
-  if (!input || !output)
-    return false;
-  // Only integers and floats have a bit width to compare; anything else
-  // (index, complex, ...) is refused rather than asked for one.
-  Type inputElement = input.getElementType();
-  Type outputElement = output.getElementType();
-  if (!detail::isIntOrFloatElement(inputElement) || !detail::isIntOrFloatElement(outputElement))
-    return false;
-  if (inputElement.getIntOrFloatBitWidth() != outputElement.getIntOrFloatBitWidth())
-    return false;
-  return areCompatibleShapes(input, output);
+  return detail::areTensorCastCompatible(inputs, outputs, [](Type input, Type output) {
+    // Only integers and floats have a bit width to compare; anything else
+    // (index, complex, ...) is refused rather than asked for one.
+    return detail::isIntOrFloatElement(input) && detail::isIntOrFloatElement(output) &&
+           input.getIntOrFloatBitWidth() == output.getIntOrFloatBitWidth();
+  });
 }
 
 ParseResult BitcastOp::parse(OpAsmParser &parser, OperationState &result) {

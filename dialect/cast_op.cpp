@@ -1,5 +1,6 @@
 //===- cast_op.cpp - tensor.cast ------------------------------------------===//
 
+#include "dialect/cast_compatibility.h"
 #include "dialect/cast_syntax.h"
 #include "dialect/shape_utils.h"
 #include "ops/slice/slice_patterns.h"
@@ -13,15 +14,8 @@
 namespace vextal::tensor {
 
 bool CastOp::areCastCompatible(TypeRange inputs, TypeRange outputs) {
-  if (inputs.size() != 1 || outputs.size() != 1)
-    return false;
-  auto input = dyn_cast<TensorType>(inputs.front());
-  auto output = dyn_cast<TensorType>(outputs.front());
-  if (!input || !output)
-    return false;
-  if (input.getElementType() != output.getElementType())
-    return false;
-  return areCompatibleShapes(input, output);
+  return detail::areTensorCastCompatible(inputs, outputs,
+                                         [](Type input, Type output) { return input == output; });
 }
 
 void CastOp::getAsmResultNames(function_ref<void(Value, StringRef)> setNameFn) {

@@ -7,11 +7,11 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "vextal/asm/parser.h"
+#include "bench/common/bench_helpers.h"
+#include "bench/common/ir_generator.h"
 #include "vextal/asm/printer.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/operation.h"
-#include "vextal/ir/verifier.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,61 +20,20 @@
 namespace {
 using namespace vextal;
 
-void appendValue(std::string &out, size_t index) {
-  // Values 0 and 1 are the block arguments; op k defines %k.
-  if (index < 2) {
-    out += index == 0 ? "%arg0" : "%arg1";
-    return;
-  }
-  out += '%';
-  out += std::to_string(index - 2);
-}
-
 std::string generateChain(size_t numOps) {
-  std::string out;
-  out.reserve(numOps * 48 + 128);
-  out += "\"bench.func\"() ({\n^bb0(%arg0: i32, %arg1: i32):\n";
-  for (size_t k = 0; k < numOps; ++k) {
-    out += "  %";
-    out += std::to_string(k);
-    out += " = \"test.op\"(";
-    appendValue(out, k);
-    out += ", ";
-    appendValue(out, k + 1);
-    out += ") : (i32, i32) -> i32\n";
-  }
-  out += "  \"bench.return\"(";
-  appendValue(out, numOps + 1);
-  out += ") : (i32) -> ()\n}) : () -> ()\n";
-  return out;
+  bench::OpChainOptions options;
+  options.genericWrapper = true;
+  return bench::generateOpChain(numOps, options);
 }
 
 OwningOpRef<Operation *> parseChain(VextalContext &context, const std::string &text) {
-  ParserConfig config(&context, /*registerSourceLines=*/false);
-  OwningOpRef<Operation *> module = parseSourceString(text, config, "bench.vx");
-  if (!module)
-    report_fatal_error("benchmark input does not parse");
-  return module;
-}
-
-void setOpsPerSecond(benchmark::State &state) {
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  return bench::parseBenchInput(&context, text);
 }
 
 void BM_Parse(benchmark::State &state) {
   VextalContext context;
   context.allowUnregisteredDialects();
-  std::string text = generateChain(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    OwningOpRef<Operation *> module = parseChain(context, text);
-    benchmark::DoNotOptimize(module.get());
-    // Destroying the IR is not parsing.
-    state.PauseTiming();
-    module = nullptr;
-    state.ResumeTiming();
-  }
-  setOpsPerSecond(state);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  bench::runParseBenchmark(state, &context, generateChain(static_cast<size_t>(state.range(0))));
 }
 
 void BM_Verify(benchmark::State &state) {
@@ -82,11 +41,7 @@ void BM_Verify(benchmark::State &state) {
   context.allowUnregisteredDialects();
   OwningOpRef<Operation *> module =
       parseChain(context, generateChain(static_cast<size_t>(state.range(0))));
-  for (auto _ : state) {
-    if (failed(verify(module.get())))
-      state.SkipWithError("benchmark input does not verify");
-  }
-  setOpsPerSecond(state);
+  bench::runVerifyBenchmark(state, module.get());
 }
 
 void BM_Print(benchmark::State &state) {
@@ -100,16 +55,7 @@ void BM_Print(benchmark::State &state) {
     raw_string_ostream os(out);
     printOperation(module.get(), os);
   }
-  for (auto _ : state) {
-    out.clear();
-    {
-      raw_string_ostream os(out);
-      printOperation(module.get(), os);
-    }
-    benchmark::DoNotOptimize(out.data());
-  }
-  setOpsPerSecond(state);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+  bench::runPrintBenchmark(state, module.get(), out);
 }
 
 void sizes(benchmark::internal::Benchmark *b) {

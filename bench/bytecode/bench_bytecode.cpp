@@ -5,13 +5,14 @@
 // an attribute. items/s is ops per second. BM_ParseText reads the same
 // module from its text, for comparison with BM_ReadBytecode.
 
-#include "tools/vextal-opt/register_dialects.h"
+#include "bench/common/bench_helpers.h"
+#include "bench/common/ir_generator.h"
+#include "bench/common/opt_context.h"
 #include "vextal/asm/parser.h"
 #include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/bytecode/bytecode_writer.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/context.h"
-#include "vextal/ir/dialect_registry.h"
 #include "vextal/ir/operation.h"
 
 #include <benchmark/benchmark.h>
@@ -21,39 +22,14 @@
 
 namespace {
 using namespace vextal;
+using bench::setOpsPerSecond;
 
 std::string generateModule(int64_t numOps) {
-  std::string text = "func.func @bench(%arg0: i32, %arg1: i32) -> i32 {\n";
-  text.reserve(static_cast<size_t>(numOps) * 64);
-  std::string prev = "%arg0", last = "%arg1";
-  for (int64_t i = 0; i < numOps; ++i) {
-    std::string name = "%v" + std::to_string(i);
-    text += "  " + name + " = \"test.op\"(" + prev + ", " + last + ")";
-    if (i % 4 == 0)
-      text += " {tag = " + std::to_string(i % 16) + " : i32}";
-    text += " : (i32, i32) -> i32\n";
-    prev = last;
-    last = name;
-  }
-  text += "  func.return " + last + " : i32\n}\n";
-  return text;
-}
-
-std::unique_ptr<VextalContext> makeContext() {
-  DialectRegistry registry;
-  registerOptDialects(registry);
-  auto context = std::make_unique<VextalContext>(registry);
-  context->loadAllAvailableDialects();
-  context->allowUnregisteredDialects();
-  return context;
-}
-
-OwningOpRef<Operation *> parseText(VextalContext *context, const std::string &text) {
-  ParserConfig config(context, /*registerSourceLines=*/false);
-  OwningOpRef<Operation *> module = parseSourceString(text, config, "bench.vx");
-  if (!module)
-    report_fatal_error("benchmark input does not parse");
-  return module;
+  bench::OpChainOptions options;
+  options.funcName = "bench";
+  options.valuePrefix = "v";
+  options.tagEvery = 4;
+  return bench::generateOpChain(static_cast<size_t>(numOps), options);
 }
 
 std::string writeModule(Operation *module) {
@@ -65,27 +41,15 @@ std::string writeModule(Operation *module) {
   return bytes;
 }
 
-void setOpsPerSecond(benchmark::State &state) {
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 void BM_ParseText(benchmark::State &state) {
-  auto context = makeContext();
-  std::string text = generateModule(state.range(0));
-  for (auto _ : state) {
-    OwningOpRef<Operation *> module = parseText(context.get(), text);
-    benchmark::DoNotOptimize(module.get());
-    state.PauseTiming();
-    module = nullptr;
-    state.ResumeTiming();
-  }
-  setOpsPerSecond(state);
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  auto context = bench::makeOptContext();
+  bench::runParseBenchmark(state, context.get(), generateModule(state.range(0)));
 }
 
 void BM_ReadBytecode(benchmark::State &state) {
-  auto context = makeContext();
-  std::string bytes = writeModule(parseText(context.get(), generateModule(state.range(0))).get());
+  auto context = bench::makeOptContext();
+  std::string bytes =
+      writeModule(bench::parseBenchInput(context.get(), generateModule(state.range(0))).get());
   ParserConfig config(context.get(), /*registerSourceLines=*/false);
   for (auto _ : state) {
     OwningOpRef<Operation *> module = readBytecode(bytes, config, "bench.vxbc");
@@ -101,8 +65,9 @@ void BM_ReadBytecode(benchmark::State &state) {
 }
 
 void BM_WriteBytecode(benchmark::State &state) {
-  auto context = makeContext();
-  OwningOpRef<Operation *> module = parseText(context.get(), generateModule(state.range(0)));
+  auto context = bench::makeOptContext();
+  OwningOpRef<Operation *> module =
+      bench::parseBenchInput(context.get(), generateModule(state.range(0)));
   std::string bytes;
   for (auto _ : state) {
     bytes.clear();

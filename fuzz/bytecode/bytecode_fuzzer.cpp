@@ -5,14 +5,11 @@
 // What reads is verified, printed (generically when it does not verify),
 // written again and read back: the second reading must print the same.
 
-#include "tools/vextal-opt/register_dialects.h"
+#include "fuzz/common/fuzz_session.h"
 #include "vextal/asm/parser.h"
 #include "vextal/asm/printer.h"
 #include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/bytecode/bytecode_writer.h"
-#include "vextal/ir/context.h"
-#include "vextal/ir/diagnostics.h"
-#include "vextal/ir/dialect_registry.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/verifier.h"
 
@@ -22,28 +19,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
 using namespace vextal;
-
-const DialectRegistry &getRegistry() {
-  static const DialectRegistry *registry = [] {
-    auto *r = new DialectRegistry();
-    registerOptDialects(*r);
-    return r;
-  }();
-  return *registry;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   StringRef buffer(reinterpret_cast<const char *>(data), size);
-  VextalContext context(getRegistry());
-  context.loadAllAvailableDialects();
-  context.allowUnregisteredDialects();
-  DiagnosticCapture diagnostics(&context);
-
-  ParserConfig config(&context, /*registerSourceLines=*/false);
+  fuzz::FuzzSession session;
+  DiagnosticCapture &diagnostics = session.diagnostics;
+  const ParserConfig &config = session.config;
   OwningOpRef<Operation *> module = readBytecode(buffer, config, "fuzz.vxbc");
   if (!module)
     return 0;

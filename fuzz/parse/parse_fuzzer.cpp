@@ -6,12 +6,9 @@
 // verified and printed, generically when it does not verify, and the
 // printed text must parse again.
 
-#include "tools/vextal-opt/register_dialects.h"
+#include "fuzz/common/fuzz_session.h"
 #include "vextal/asm/parser.h"
 #include "vextal/asm/printer.h"
-#include "vextal/ir/context.h"
-#include "vextal/ir/diagnostics.h"
-#include "vextal/ir/dialect_registry.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/verifier.h"
 
@@ -21,28 +18,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
 using namespace vextal;
-
-const DialectRegistry &getRegistry() {
-  static const DialectRegistry *registry = [] {
-    auto *r = new DialectRegistry();
-    registerOptDialects(*r);
-    return r;
-  }();
-  return *registry;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   StringRef text(reinterpret_cast<const char *>(data), size);
-  VextalContext context(getRegistry());
-  context.loadAllAvailableDialects();
-  context.allowUnregisteredDialects();
-  DiagnosticCapture diagnostics(&context);
-
-  ParserConfig config(&context, /*registerSourceLines=*/false);
+  fuzz::FuzzSession session;
+  DiagnosticCapture &diagnostics = session.diagnostics;
+  const ParserConfig &config = session.config;
   OwningOpRef<Operation *> module = parseSourceString(text, config, "fuzz.vx");
   if (!module)
     return 0;

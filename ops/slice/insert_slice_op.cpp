@@ -1,5 +1,6 @@
 //===- insert_slice_op.cpp - tensor.insert_slice --------------------------===//
 
+#include "ops/slice/insert_slice_common.h"
 #include "ops/slice/slice_type_utils.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_utils.h"
@@ -18,15 +19,10 @@ namespace vextal::tensor {
 void InsertSliceOp::build(OpBuilder &b, OperationState &result, Value source, Value dest,
                           ArrayRef<OpFoldResult> offsets, ArrayRef<OpFoldResult> sizes,
                           ArrayRef<OpFoldResult> strides, ArrayRef<NamedAttribute> attrs) {
-  SmallVector<int64_t> staticOffsets, staticSizes, staticStrides;
-  SmallVector<Value> dynamicOffsets, dynamicSizes, dynamicStrides;
-  dispatchIndexOpFoldResults(offsets, dynamicOffsets, staticOffsets);
-  dispatchIndexOpFoldResults(sizes, dynamicSizes, staticSizes);
-  dispatchIndexOpFoldResults(strides, dynamicStrides, staticStrides);
+  detail::SplitSliceEntries split = detail::splitSliceEntries(b, offsets, sizes, strides);
   result.addAttributes(attrs);
-  build(b, result, dest.getType(), source, dest, dynamicOffsets, dynamicSizes, dynamicStrides,
-        b.getDenseI64ArrayAttr(staticOffsets), b.getDenseI64ArrayAttr(staticSizes),
-        b.getDenseI64ArrayAttr(staticStrides));
+  build(b, result, dest.getType(), source, dest, split.dynamicOffsets, split.dynamicSizes,
+        split.dynamicStrides, split.staticOffsets, split.staticSizes, split.staticStrides);
 }
 
 void InsertSliceOp::build(OpBuilder &b, OperationState &result, Value source, Value dest,
@@ -59,13 +55,11 @@ std::array<unsigned, 3> InsertSliceOp::getArrayAttrMaxRanks() {
 }
 
 SmallVector<OpFoldResult> InsertSliceOp::getMixedOffsets() {
-  return getMixedValues(getStaticOffsets(), getOffsets(), getContext());
+  return detail::getMixedOffsets(*this);
 }
-SmallVector<OpFoldResult> InsertSliceOp::getMixedSizes() {
-  return getMixedValues(getStaticSizes(), getSizes(), getContext());
-}
+SmallVector<OpFoldResult> InsertSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
 SmallVector<OpFoldResult> InsertSliceOp::getMixedStrides() {
-  return getMixedValues(getStaticStrides(), getStrides(), getContext());
+  return detail::getMixedStrides(*this);
 }
 
 SmallBitVector InsertSliceOp::getDroppedDims() {
@@ -80,19 +74,7 @@ void InsertSliceOp::getAsmResultNames(function_ref<void(Value, StringRef)> setNa
 // Verification, inference and reification
 //===----------------------------------------------------------------------===//
 
-LogicalResult InsertSliceOp::verify() {
-  RankedTensorType expectedType;
-  SliceVerificationResult result =
-      detail::verifyInsertSliceOp(getSourceType(), getType(), getStaticSizes(), &expectedType);
-  if (result != SliceVerificationResult::Success)
-    return detail::produceSliceErrorMsg(result, getOperation(), expectedType);
-  SliceBoundsVerificationResult bounds =
-      verifyInBoundsSlice(getType().getShape(), getStaticOffsets(), getStaticSizes(),
-                          getStaticStrides(), /*generateErrorMessage=*/true);
-  if (!bounds.isValid)
-    return emitError(bounds.errorMessage);
-  return success();
-}
+LogicalResult InsertSliceOp::verify() { return detail::verifyInsertSliceLikeOp(*this, getType()); }
 
 LogicalResult InsertSliceOp::inferReturnTypes(VextalContext *, std::optional<Location>,
                                               ValueRange operands, DictionaryAttr, OpaqueProperties,

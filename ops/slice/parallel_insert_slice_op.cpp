@@ -1,5 +1,6 @@
 //===- parallel_insert_slice_op.cpp - tensor.parallel_insert_slice --------===//
 
+#include "ops/slice/insert_slice_common.h"
 #include "ops/slice/slice_type_utils.h"
 #include "tensor/slice_ops.h"
 #include "vextal/interfaces/parallel_combining_interface.h"
@@ -14,15 +15,10 @@ namespace vextal::tensor {
 void ParallelInsertSliceOp::build(OpBuilder &b, OperationState &result, Value source, Value dest,
                                   ArrayRef<OpFoldResult> offsets, ArrayRef<OpFoldResult> sizes,
                                   ArrayRef<OpFoldResult> strides, ArrayRef<NamedAttribute> attrs) {
-  SmallVector<int64_t> staticOffsets, staticSizes, staticStrides;
-  SmallVector<Value> dynamicOffsets, dynamicSizes, dynamicStrides;
-  dispatchIndexOpFoldResults(offsets, dynamicOffsets, staticOffsets);
-  dispatchIndexOpFoldResults(sizes, dynamicSizes, staticSizes);
-  dispatchIndexOpFoldResults(strides, dynamicStrides, staticStrides);
+  detail::SplitSliceEntries split = detail::splitSliceEntries(b, offsets, sizes, strides);
   result.addAttributes(attrs);
-  build(b, result, source, dest, dynamicOffsets, dynamicSizes, dynamicStrides,
-        b.getDenseI64ArrayAttr(staticOffsets), b.getDenseI64ArrayAttr(staticSizes),
-        b.getDenseI64ArrayAttr(staticStrides));
+  build(b, result, source, dest, split.dynamicOffsets, split.dynamicSizes, split.dynamicStrides,
+        split.staticOffsets, split.staticSizes, split.staticStrides);
 }
 
 void ParallelInsertSliceOp::build(OpBuilder &b, OperationState &result, Value source, Value dest,
@@ -44,13 +40,13 @@ std::array<unsigned, 3> ParallelInsertSliceOp::getArrayAttrMaxRanks() {
 }
 
 SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedOffsets() {
-  return getMixedValues(getStaticOffsets(), getOffsets(), getContext());
+  return detail::getMixedOffsets(*this);
 }
 SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedSizes() {
-  return getMixedValues(getStaticSizes(), getSizes(), getContext());
+  return detail::getMixedSizes(*this);
 }
 SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedStrides() {
-  return getMixedValues(getStaticStrides(), getStrides(), getContext());
+  return detail::getMixedStrides(*this);
 }
 
 SmallBitVector ParallelInsertSliceOp::getDroppedDims() {
@@ -91,17 +87,7 @@ LogicalResult ParallelInsertSliceOp::verify() {
       diag << " " << parent->getName().getStringRef();
     return diag;
   }
-  RankedTensorType expectedType;
-  SliceVerificationResult result =
-      detail::verifyInsertSliceOp(getSourceType(), getDestType(), getStaticSizes(), &expectedType);
-  if (result != SliceVerificationResult::Success)
-    return detail::produceSliceErrorMsg(result, getOperation(), expectedType);
-  SliceBoundsVerificationResult bounds =
-      verifyInBoundsSlice(getDestType().getShape(), getStaticOffsets(), getStaticSizes(),
-                          getStaticStrides(), /*generateErrorMessage=*/true);
-  if (!bounds.isValid)
-    return emitError(bounds.errorMessage);
-  return success();
+  return detail::verifyInsertSliceLikeOp(*this, getDestType());
 }
 
 } // namespace vextal::tensor

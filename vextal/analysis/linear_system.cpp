@@ -318,9 +318,12 @@ LogicalResult LinearSystem::projectOnto(ArrayRef<size_t> keep) {
   return success();
 }
 
-std::optional<int64_t> LinearSystem::getConstantLowerBound(size_t col) const {
+/// The tightest constant bound on column `col` that the single-column rows
+/// give: the largest lower bound, or the smallest upper bound.
+static std::optional<int64_t> getConstantBound(ArrayRef<LinearSystem::Constraint> constraints,
+                                               size_t col, bool lower) {
   std::optional<int64_t> best;
-  for (const Constraint &c : constraints) {
+  for (const LinearSystem::Constraint &c : constraints) {
     if (c.expr.countNonZero() != 1 || c.expr.getCoeff(col) == 0)
       continue;
     int64_t a = c.expr.coeffs[col];
@@ -328,34 +331,24 @@ std::optional<int64_t> LinearSystem::getConstantLowerBound(size_t col) const {
     if (!negK)
       continue;
     std::optional<int64_t> bound;
-    if (c.kind == Kind::Eq)
+    if (c.kind == LinearSystem::Kind::Eq)
       bound = floorDiv(*negK, a) == ceilDiv(*negK, a) ? floorDiv(*negK, a) : std::nullopt;
-    else if (a > 0)
+    else if (lower && a > 0)
       bound = ceilDiv(*negK, a);
-    if (bound && (!best || *bound > *best))
+    else if (!lower && a < 0)
+      bound = floorDiv(*negK, a);
+    if (bound && (!best || (lower ? *bound > *best : *bound < *best)))
       best = bound;
   }
   return best;
 }
 
+std::optional<int64_t> LinearSystem::getConstantLowerBound(size_t col) const {
+  return getConstantBound(constraints, col, /*lower=*/true);
+}
+
 std::optional<int64_t> LinearSystem::getConstantUpperBound(size_t col) const {
-  std::optional<int64_t> best;
-  for (const Constraint &c : constraints) {
-    if (c.expr.countNonZero() != 1 || c.expr.getCoeff(col) == 0)
-      continue;
-    int64_t a = c.expr.coeffs[col];
-    std::optional<int64_t> negK = checkedMul(c.expr.constant, -1);
-    if (!negK)
-      continue;
-    std::optional<int64_t> bound;
-    if (c.kind == Kind::Eq)
-      bound = floorDiv(*negK, a) == ceilDiv(*negK, a) ? floorDiv(*negK, a) : std::nullopt;
-    else if (a < 0)
-      bound = floorDiv(*negK, a);
-    if (bound && (!best || *bound < *best))
-      best = bound;
-  }
-  return best;
+  return getConstantBound(constraints, col, /*lower=*/false);
 }
 
 /// `scale * (row without col)`, or no value on overflow.

@@ -434,6 +434,29 @@ static std::optional<APFloat> convertFloatScalar(Parser &parser, const DenseLite
   return value;
 }
 
+/// The statically shaped type of an elements attribute: `type` when the
+/// context supplies one, else parsed after ':'. Null after an error, which
+/// names the attribute by `kind`.
+static ShapedType parseStaticShapedAttrType(Parser &parser, Type type, StringRef colonWhat,
+                                            StringRef kind) {
+  SMLoc typeLoc = parser.getToken().getLoc();
+  if (!type) {
+    if (parser.parseToken(Token::colon, colonWhat))
+      return {};
+    type = parser.parseType();
+    if (!type)
+      return {};
+  }
+  auto shaped = dyn_cast<ShapedType>(type);
+  if (!shaped || !shaped.hasStaticShape()) {
+    parser.emitError(typeLoc) << kind
+                              << " type must be a statically shaped tensor or memref, but got "
+                              << type;
+    return {};
+  }
+  return shaped;
+}
+
 Attribute Parser::parseDenseElementsAttr(Type type) {
   consumeToken(); // dense
   if (parseToken(Token::less, "'<' after 'dense'"))
@@ -452,20 +475,10 @@ Attribute Parser::parseDenseElementsAttr(Type type) {
   if (parseToken(Token::greater, "'>' in dense elements attribute"))
     return {};
   SMLoc typeLoc = getToken().getLoc();
-  if (!type) {
-    if (parseToken(Token::colon, "':' and the type of the dense elements attribute"))
-      return {};
-    type = parseType();
-    if (!type)
-      return {};
-  }
-  auto shaped = dyn_cast<ShapedType>(type);
-  if (!shaped || !shaped.hasStaticShape()) {
-    emitError(typeLoc, "elements literal type must be a statically shaped tensor or memref, but "
-                       "got ")
-        << type;
+  ShapedType shaped = parseStaticShapedAttrType(
+      *this, type, "':' and the type of the dense elements attribute", "elements literal");
+  if (!shaped)
     return {};
-  }
   auto emitAtType = [&] { return emitError(typeLoc); };
   Type elementType = shaped.getElementType();
   if (!DenseElementsAttr::isValidElementType(elementType)) {
@@ -570,21 +583,10 @@ Attribute Parser::parseDenseResourceAttr(Type type) {
   consumeToken();
   if (parseToken(Token::greater, "'>' in dense_resource attribute"))
     return {};
-  SMLoc typeLoc = getToken().getLoc();
-  if (!type) {
-    if (parseToken(Token::colon, "':' and the type of the dense_resource attribute"))
-      return {};
-    type = parseType();
-    if (!type)
-      return {};
-  }
-  auto shaped = dyn_cast<ShapedType>(type);
-  if (!shaped || !shaped.hasStaticShape()) {
-    emitError(typeLoc, "dense_resource type must be a statically shaped tensor or memref, but "
-                       "got ")
-        << type;
+  ShapedType shaped = parseStaticShapedAttrType(
+      *this, type, "':' and the type of the dense_resource attribute", "dense_resource");
+  if (!shaped)
     return {};
-  }
   return DenseResourceElementsAttr::get(shaped, name);
 }
 

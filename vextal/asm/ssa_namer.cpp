@@ -86,9 +86,14 @@ size_t hashPointer(const void *key) {
   uint64_t bits = reinterpret_cast<uintptr_t>(key);
   return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20);
 }
-size_t recentIndex(const void *key, size_t size) {
+/// Two places per value: neighbours never collide in the first, and values
+/// that happen to collide there almost never do in the second.
+size_t nearIndex(const void *key, size_t size) {
   // Values are at least 16 bytes apart.
   return (reinterpret_cast<uintptr_t>(key) >> 4) & (size - 1);
+}
+size_t hashedIndex(const void *key, size_t size) {
+  return size + ((hashPointer(key) >> 8) & (size - 1));
 }
 } // namespace
 
@@ -105,10 +110,9 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size
   if (inOrder)
     cursor = index + 1;
   if (recent.empty())
-    recent.resize(kRecentSize);
-  Slot &slot = recent[recentIndex(key, kRecentSize)];
-  slot.key = key;
-  slot.entry = log[index].entry;
+    recent.resize(2 * kRecentSize);
+  recent[nearIndex(key, kRecentSize)] = {key, log[index].entry};
+  recent[hashedIndex(key, kRecentSize)] = {key, log[index].entry};
   return &log[index].entry;
 }
 
@@ -116,8 +120,9 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
   if (!key)
     return nullptr;
   if (!recent.empty()) {
-    const Slot &slot = recent[recentIndex(key, kRecentSize)];
-    if (slot.key == key)
+    if (const Slot &slot = recent[nearIndex(key, kRecentSize)]; slot.key == key)
+      return &slot.entry;
+    if (const Slot &slot = recent[hashedIndex(key, kRecentSize)]; slot.key == key)
       return &slot.entry;
   }
   if (inOrder && cursor < log.size() && log[cursor].key == key)

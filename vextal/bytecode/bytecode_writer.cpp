@@ -108,19 +108,32 @@ private:
   /// Values get their ids as they are written, in the order numberValues
   /// gives them; most uses follow their definition closely.
   void define(Value value) {
-    RecentValue &slot = recent[recentIndex(value.getAsOpaquePointer())];
-    slot.key = value.getAsOpaquePointer();
-    slot.id = nextDefinedId++;
+    const void *key = value.getAsOpaquePointer();
+    uint64_t id = nextDefinedId++;
+    recent[nearIndex(key)] = {key, id};
+    recent[kNumRecent + hashedIndex(key)] = {key, id};
   }
-  static size_t recentIndex(const void *key) {
+  /// Two places per value: neighbours never collide in the first, and values
+  /// that happen to collide there almost never do in the second.
+  static size_t nearIndex(const void *key) {
     // Value storage is at least 16 bytes apart.
     return (reinterpret_cast<uintptr_t>(key) >> 4) & (kNumRecent - 1);
   }
+  static size_t hashedIndex(const void *key) {
+    uint64_t bits = reinterpret_cast<uintptr_t>(key);
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 54) & (kNumRecent - 1);
+  }
   void writeValue(Value value) {
-    const RecentValue &slot = recent[recentIndex(value.getAsOpaquePointer())];
-    if (slot.key == value.getAsOpaquePointer() && slot.key) {
-      body.writeVarInt(slot.id);
-      return;
+    const void *key = value.getAsOpaquePointer();
+    if (key) {
+      if (const RecentValue &slot = recent[nearIndex(key)]; slot.key == key) {
+        body.writeVarInt(slot.id);
+        return;
+      }
+      if (const RecentValue &slot = recent[kNumRecent + hashedIndex(key)]; slot.key == key) {
+        body.writeVarInt(slot.id);
+        return;
+      }
     }
     if (!numbered) {
       numberValues(root);
@@ -149,7 +162,7 @@ private:
     uint64_t id = 0;
   };
   static constexpr size_t kNumRecent = 1024;
-  std::vector<RecentValue> recent = std::vector<RecentValue>(kNumRecent);
+  std::vector<RecentValue> recent = std::vector<RecentValue>(2 * kNumRecent);
   uint64_t nextDefinedId = 0;
   // Consecutive ops often share their name.
   const void *lastName = nullptr;
@@ -222,13 +235,8 @@ void OpWriter::writeRegion(Region &region) {
     if (!hasOps)
       continue;
     body.writeVarInt(block.getOperations().size());
-    for (Operation &nested : block) {
-      // Each op tends to have a location of its own: its table slot is a
-      // cache miss, started one op early.
-      if (Operation *next = nested.getNextNode())
-        tables.prefetchAttribute(next->getLoc());
+    for (Operation &nested : block)
       writeOp(&nested);
-    }
   }
 }
 } // namespace

@@ -49,17 +49,7 @@ public:
     return slot.key ? slot.id : kNotFound;
   }
 
-  /// Starts loading the slot of `key`, to be asked for shortly.
-  void prefetch(const void *key) const {
-    if (!slots.empty())
-      __builtin_prefetch(&slots[hash(key) & (slots.size() - 1)]);
-  }
-
 private:
-  static size_t hash(const void *key) {
-    uint64_t bits = reinterpret_cast<uintptr_t>(key);
-    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20);
-  }
   struct Slot {
     const void *key = nullptr;
     uint64_t id = 0;
@@ -67,7 +57,8 @@ private:
 
   Slot &findSlot(const void *key) {
     size_t mask = slots.size() - 1;
-    size_t index = hash(key) & mask;
+    // Storage is at least 8-byte aligned.
+    size_t index = (reinterpret_cast<uintptr_t>(key) >> 3) & mask;
     while (slots[index].key && slots[index].key != key)
       index = (index + 1) & mask;
     return slots[index];

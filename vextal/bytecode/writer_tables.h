@@ -55,7 +55,6 @@ public:
     return id;
   }
   uint64_t internOpName(OperationName name);
-  void prefetchAttribute(Attribute attr) const { attrIds.prefetch(attr.getAsOpaquePointer()); }
 
   /// Encodes every entry interned so far and whatever they intern.
   void encodeEntries();

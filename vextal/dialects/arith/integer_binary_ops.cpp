@@ -10,6 +10,8 @@
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/dialects/arith/arith_ops.h"
 
+#include <functional>
+
 namespace vextal::arith {
 
 namespace {
@@ -152,12 +154,7 @@ OpFoldResult AddIOp::fold(FoldAdaptor adaptor) {
     return getLhs();
   if (isIntegerSplat(adaptor.getLhs(), 0))
     return getRhs();
-  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(),
-                             [](const APInt &a, const APInt &b) {
-                               APInt sum = a;
-                               sum += b;
-                               return sum;
-                             });
+  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(), std::plus<>());
 }
 
 //===----------------------------------------------------------------------===//
@@ -179,12 +176,7 @@ OpFoldResult SubIOp::fold(FoldAdaptor adaptor) {
       return zero;
   if (isIntegerSplat(adaptor.getRhs(), 0))
     return getLhs();
-  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(),
-                             [](const APInt &a, const APInt &b) {
-                               APInt difference = a;
-                               difference -= b;
-                               return difference;
-                             });
+  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(), std::minus<>());
 }
 
 //===----------------------------------------------------------------------===//
@@ -209,12 +201,7 @@ OpFoldResult MulIOp::fold(FoldAdaptor adaptor) {
     return getLhs();
   if (isIntegerSplat(adaptor.getLhs(), 1))
     return getRhs();
-  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(),
-                             [](const APInt &a, const APInt &b) {
-                               APInt product = a;
-                               product *= b;
-                               return product;
-                             });
+  return foldBinaryConstants(adaptor.getLhs(), adaptor.getRhs(), std::multiplies<>());
 }
 
 } // namespace vextal::arith

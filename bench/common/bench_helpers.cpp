@@ -1,0 +1,46 @@
+//===- bench_helpers.cpp - Timing loops shared by the benchmarks ----------===//
+
+#include "bench/common/bench_helpers.h"
+
+#include "bench/common/ir_generator.h"
+#include "vextal/asm/printer.h"
+#include "vextal/ir/operation.h"
+#include "vextal/ir/verifier.h"
+
+namespace vextal::bench {
+
+void runParseBenchmark(benchmark::State &state, VextalContext *context, const std::string &text) {
+  for (auto _ : state) {
+    OwningOpRef<Operation *> module = parseBenchInput(context, text);
+    benchmark::DoNotOptimize(module.get());
+    // Destroying the IR is not parsing.
+    state.PauseTiming();
+    module = nullptr;
+    state.ResumeTiming();
+  }
+  setOpsPerSecond(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void runVerifyBenchmark(benchmark::State &state, Operation *module) {
+  for (auto _ : state) {
+    if (failed(verify(module)))
+      state.SkipWithError("benchmark input does not verify");
+  }
+  setOpsPerSecond(state);
+}
+
+void runPrintBenchmark(benchmark::State &state, Operation *module, std::string &out) {
+  for (auto _ : state) {
+    out.clear();
+    {
+      raw_string_ostream os(out);
+      printOperation(module, os);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  setOpsPerSecond(state);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
+}
+
+} // namespace vextal::bench

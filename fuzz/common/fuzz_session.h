@@ -1,0 +1,46 @@
+//===- fuzz_session.h - Context set-up shared by the fuzzers ----*- C++ -*-===//
+//
+// Every fuzz input is read in a fresh context with all of vextal-opt's
+// dialects loaded and unregistered operations allowed (so the generic form is
+// reached however odd the names). Diagnostics are captured, never printed.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef VEXTAL_FUZZ_COMMON_FUZZ_SESSION_H
+#define VEXTAL_FUZZ_COMMON_FUZZ_SESSION_H
+
+#include "tools/vextal-opt/register_dialects.h"
+#include "vextal/asm/parser.h"
+#include "vextal/ir/context.h"
+#include "vextal/ir/diagnostics.h"
+#include "vextal/ir/dialect_registry.h"
+
+namespace vextal::fuzz {
+
+/// Built once: the registry outlives every context made from it.
+inline const DialectRegistry &getFuzzRegistry() {
+  static const DialectRegistry *registry = [] {
+    auto *r = new DialectRegistry();
+    registerOptDialects(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+/// The context, diagnostic capture and parser configuration of one input.
+struct FuzzSession {
+  FuzzSession()
+      : context(getFuzzRegistry()), diagnostics(&context),
+        config(&context, /*registerSourceLines=*/false) {
+    context.loadAllAvailableDialects();
+    context.allowUnregisteredDialects();
+  }
+
+  VextalContext context;
+  DiagnosticCapture diagnostics;
+  ParserConfig config;
+};
+
+} // namespace vextal::fuzz
+
+#endif // VEXTAL_FUZZ_COMMON_FUZZ_SESSION_H
