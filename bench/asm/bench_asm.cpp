@@ -7,67 +7,21 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "bench/common/bench_helpers.h"
-#include "bench/common/ir_generator.h"
-#include "vextal/asm/printer.h"
+#include "bench/common/text_benchmarks.h"
 #include "vextal/ir/context.h"
-#include "vextal/ir/operation.h"
 
-#include <benchmark/benchmark.h>
+#include <memory>
 
-#include <string>
-
-namespace {
-using namespace vextal;
-
-std::string generateChain(size_t numOps) {
-  bench::OpChainOptions options;
-  options.genericWrapper = true;
-  return bench::generateOpChain(numOps, options);
-}
-
-OwningOpRef<Operation *> parseChain(VextalContext &context, const std::string &text) {
-  return bench::parseBenchInput(&context, text);
-}
-
-void BM_Parse(benchmark::State &state) {
-  VextalContext context;
-  context.allowUnregisteredDialects();
-  bench::runParseBenchmark(state, &context, generateChain(static_cast<size_t>(state.range(0))));
-}
-
-void BM_Verify(benchmark::State &state) {
-  VextalContext context;
-  context.allowUnregisteredDialects();
-  OwningOpRef<Operation *> module =
-      parseChain(context, generateChain(static_cast<size_t>(state.range(0))));
-  bench::runVerifyBenchmark(state, module.get());
-}
-
-void BM_Print(benchmark::State &state) {
-  VextalContext context;
-  context.allowUnregisteredDialects();
-  OwningOpRef<Operation *> module =
-      parseChain(context, generateChain(static_cast<size_t>(state.range(0))));
-  std::string out;
+int main(int argc, char **argv) {
+  using namespace vextal;
+  bench::TextBenchmarkConfig config;
+  config.makeContext = [] {
+    auto context = std::make_unique<VextalContext>();
+    context->allowUnregisteredDialects();
+    return context;
+  };
+  config.chain.genericWrapper = true;
   // One print outside the timing sizes the output string.
-  {
-    raw_string_ostream os(out);
-    printOperation(module.get(), os);
-  }
-  bench::runPrintBenchmark(state, module.get(), out);
+  config.presizeOutput = true;
+  return bench::runTextBenchmarks(argc, argv, config);
 }
-
-void sizes(benchmark::internal::Benchmark *b) {
-  for (int64_t n : {1000, 10000, 100000, 1000000})
-    b->Arg(n);
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Parse)->Apply(sizes);
-BENCHMARK(BM_Verify)->Apply(sizes);
-BENCHMARK(BM_Print)->Apply(sizes);
-
-} // namespace
-
-BENCHMARK_MAIN();

@@ -9,6 +9,12 @@
 
 namespace vextal::bench {
 
+void opCountSizes(benchmark::internal::Benchmark *b) {
+  for (int64_t n : {1000, 10000, 100000, 1000000})
+    b->Arg(n);
+  b->Unit(benchmark::kMillisecond);
+}
+
 void runParseBenchmark(benchmark::State &state, VextalContext *context, const std::string &text) {
   for (auto _ : state) {
     OwningOpRef<Operation *> module = parseBenchInput(context, text);

@@ -30,6 +30,10 @@ void runVerifyBenchmark(benchmark::State &state, Operation *module);
 /// Times printing `module` into `out` (cleared first on each iteration).
 void runPrintBenchmark(benchmark::State &state, Operation *module, std::string &out);
 
+/// The op counts the text benchmarks run at, 10^3 to 10^6, reported in
+/// milliseconds: `BENCHMARK(BM_Parse)->Apply(bench::opCountSizes);`.
+void opCountSizes(benchmark::internal::Benchmark *b);
+
 } // namespace vextal::bench
 
 #endif // VEXTAL_BENCH_COMMON_BENCH_HELPERS_H

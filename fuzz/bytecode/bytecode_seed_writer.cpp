@@ -5,6 +5,7 @@
 // 6 into OUT-DIR (named after the file, the chunk and the version).
 
 #include "tools/vextal-opt/register_dialects.h"
+#include "tools/vextal-opt/split_input.h"
 #include "vextal/asm/parser.h"
 #include "vextal/bytecode/bytecode_writer.h"
 #include "vextal/ir/context.h"
@@ -15,28 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
 using namespace vextal;
-
-std::vector<std::string> splitChunks(const std::string &text) {
-  std::vector<std::string> chunks(1);
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("// -----", 0) == 0) {
-      chunks.emplace_back();
-      continue;
-    }
-    chunks.back() += line;
-    chunks.back() += '\n';
-  }
-  return chunks;
-}
-} // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
@@ -51,14 +34,14 @@ int main(int argc, char **argv) {
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> chunks = splitChunks(text);
+    std::vector<InputChunk> chunks = splitInputFile(text);
     for (size_t c = 0; c != chunks.size(); ++c) {
       VextalContext context(registry);
       context.loadAllAvailableDialects();
       context.allowUnregisteredDialects();
       DiagnosticCapture diagnostics(&context);
       ParserConfig config(&context, /*registerSourceLines=*/false);
-      OwningOpRef<Operation *> module = parseSourceString(chunks[c], config, argv[i]);
+      OwningOpRef<Operation *> module = parseSourceString(chunks[c].text, config, argv[i]);
       if (!module)
         continue;
       for (int64_t version : {5, 6}) {

@@ -1,5 +1,6 @@
 //===- extract_slice_op.cpp - tensor.extract_slice ------------------------===//
 
+#include "ops/slice/slice_mixed_entries.h"
 #include "ops/slice/slice_type_utils.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_utils.h"
@@ -21,18 +22,13 @@ void ExtractSliceOp::build(OpBuilder &b, OperationState &result, RankedTensorTyp
                            Value source, ArrayRef<OpFoldResult> offsets,
                            ArrayRef<OpFoldResult> sizes, ArrayRef<OpFoldResult> strides,
                            ArrayRef<NamedAttribute> attrs) {
-  SmallVector<int64_t> staticOffsets, staticSizes, staticStrides;
-  SmallVector<Value> dynamicOffsets, dynamicSizes, dynamicStrides;
-  dispatchIndexOpFoldResults(offsets, dynamicOffsets, staticOffsets);
-  dispatchIndexOpFoldResults(sizes, dynamicSizes, staticSizes);
-  dispatchIndexOpFoldResults(strides, dynamicStrides, staticStrides);
+  detail::SplitSliceEntries split = detail::splitSliceEntries(b, offsets, sizes, strides);
   auto sourceType = cast<RankedTensorType>(source.getType());
   if (!resultType)
-    resultType = inferResultType(sourceType, staticSizes);
+    resultType = inferResultType(sourceType, split.staticSizes.asArrayRef());
   result.addAttributes(attrs);
-  build(b, result, Type(resultType), source, dynamicOffsets, dynamicSizes, dynamicStrides,
-        b.getDenseI64ArrayAttr(staticOffsets), b.getDenseI64ArrayAttr(staticSizes),
-        b.getDenseI64ArrayAttr(staticStrides));
+  build(b, result, Type(resultType), source, split.dynamicOffsets, split.dynamicSizes,
+        split.dynamicStrides, split.staticOffsets, split.staticSizes, split.staticStrides);
 }
 
 void ExtractSliceOp::build(OpBuilder &b, OperationState &result, Value source,
@@ -77,13 +73,11 @@ std::array<unsigned, 3> ExtractSliceOp::getArrayAttrMaxRanks() {
 }
 
 SmallVector<OpFoldResult> ExtractSliceOp::getMixedOffsets() {
-  return getMixedValues(getStaticOffsets(), getOffsets(), getContext());
+  return detail::getMixedOffsets(*this);
 }
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedSizes() {
-  return getMixedValues(getStaticSizes(), getSizes(), getContext());
-}
+SmallVector<OpFoldResult> ExtractSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
 SmallVector<OpFoldResult> ExtractSliceOp::getMixedStrides() {
-  return getMixedValues(getStaticStrides(), getStrides(), getContext());
+  return detail::getMixedStrides(*this);
 }
 
 bool ExtractSliceOp::isDynamicSize(unsigned idx) {

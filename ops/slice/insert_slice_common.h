@@ -2,13 +2,15 @@
 //
 // tensor.insert_slice and tensor.parallel_insert_slice take the same operands
 // and obey the same type and bounds rules; these templates hold that logic
-// once for both.
+// once for both (the mixed-list helpers all slice ops share are in
+// slice_mixed_entries.h).
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef TENSOR_OPS_SLICE_INSERT_SLICE_COMMON_H
 #define TENSOR_OPS_SLICE_INSERT_SLICE_COMMON_H
 
+#include "ops/slice/slice_mixed_entries.h"
 #include "ops/slice/slice_type_utils.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"
@@ -16,37 +18,6 @@
 #include "vextal/utils/static_value_utils.h"
 
 namespace vextal::tensor::detail {
-
-/// Mixed offsets, sizes and strides split into dynamic operands and static
-/// array attributes, as the generated builders take them.
-struct SplitSliceEntries {
-  SmallVector<Value> dynamicOffsets, dynamicSizes, dynamicStrides;
-  DenseI64ArrayAttr staticOffsets, staticSizes, staticStrides;
-};
-
-inline SplitSliceEntries splitSliceEntries(OpBuilder &b, ArrayRef<OpFoldResult> offsets,
-                                           ArrayRef<OpFoldResult> sizes,
-                                           ArrayRef<OpFoldResult> strides) {
-  SplitSliceEntries split;
-  SmallVector<int64_t> staticOffsets, staticSizes, staticStrides;
-  dispatchIndexOpFoldResults(offsets, split.dynamicOffsets, staticOffsets);
-  dispatchIndexOpFoldResults(sizes, split.dynamicSizes, staticSizes);
-  dispatchIndexOpFoldResults(strides, split.dynamicStrides, staticStrides);
-  split.staticOffsets = b.getDenseI64ArrayAttr(staticOffsets);
-  split.staticSizes = b.getDenseI64ArrayAttr(staticSizes);
-  split.staticStrides = b.getDenseI64ArrayAttr(staticStrides);
-  return split;
-}
-
-template <typename OpTy> SmallVector<OpFoldResult> getMixedOffsets(OpTy op) {
-  return getMixedValues(op.getStaticOffsets(), op.getOffsets(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedSizes(OpTy op) {
-  return getMixedValues(op.getStaticSizes(), op.getSizes(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedStrides(OpTy op) {
-  return getMixedValues(op.getStaticStrides(), op.getStrides(), op.getContext());
-}
 
 /// The source type must match (or rank-reduce) the static sizes and the
 /// static slice must lie inside `destType`.

@@ -4,6 +4,7 @@
 // bytecode at versions 5 and 6, read back and printed again: the three texts
 // must be equal (locations included).
 
+#include "tools/vextal-opt/split_input.h"
 #include "unittests/bytecode/bytecode_test_utils.h"
 #include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/ir/diagnostics.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,22 +32,6 @@ std::vector<std::string> findCorpusFiles() {
   return files;
 }
 
-/// The chunks of a file, split at `// -----` lines as --split-input-file does.
-std::vector<std::string> splitChunks(const std::string &text) {
-  std::vector<std::string> chunks(1);
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("// -----", 0) == 0) {
-      chunks.emplace_back();
-      continue;
-    }
-    chunks.back() += line;
-    chunks.back() += '\n';
-  }
-  return chunks;
-}
-
 class CorpusRoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusRoundTrip, PrintWriteReadPrintIsStable) {
@@ -55,11 +39,11 @@ TEST_P(CorpusRoundTrip, PrintWriteReadPrintIsStable) {
   ASSERT_TRUE(in) << GetParam();
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-  std::vector<std::string> chunks = splitChunks(text);
+  std::vector<InputChunk> chunks = splitInputFile(text);
   for (size_t i = 0; i != chunks.size(); ++i) {
     SCOPED_TRACE("chunk " + std::to_string(i));
     auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
-    OwningOpRef<Operation *> module = bctest::parse(ctx.get(), chunks[i]);
+    OwningOpRef<Operation *> module = bctest::parse(ctx.get(), chunks[i].text);
     if (!module)
       continue; // a chunk that tests parse errors
     bool generic;
@@ -104,9 +88,9 @@ TEST(CorpusRoundTripSanity, CorpusHasParsableChunks) {
   for (const std::string &file : files) {
     std::ifstream in(fs::path(VEXTAL_TEST_CORPUS_DIR) / file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string &chunk : splitChunks(text)) {
+    for (const InputChunk &chunk : splitInputFile(text)) {
       auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
-      parsed += static_cast<bool>(bctest::parse(ctx.get(), chunk));
+      parsed += static_cast<bool>(bctest::parse(ctx.get(), chunk.text));
     }
   }
   EXPECT_GT(parsed, 10u);

@@ -23,26 +23,6 @@
 namespace vextal {
 
 namespace {
-/// `[a-zA-Z_][a-zA-Z0-9_$.]*`: an attribute name or symbol printed unquoted.
-bool isBareIdentifier(StringRef name) {
-  if (name.empty())
-    return false;
-  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!isLetter(name[0]) && name[0] != '_')
-    return false;
-  for (char c : name)
-    if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$' && c != '.')
-      return false;
-  return true;
-}
-
-void printKeywordOrStringTo(raw_ostream &os, StringRef text) {
-  if (isBareIdentifier(text))
-    os << text;
-  else
-    printEscapedString(os, text);
-}
-
 bool isElided(StringRef name, ArrayRef<StringRef> elided) {
   for (StringRef e : elided)
     if (e == name)
@@ -60,7 +40,7 @@ void printAttrDict(raw_ostream &os, ArrayRef<NamedAttribute> attrs,
       continue;
     os << (first ? " {" : ", ");
     first = false;
-    printKeywordOrStringTo(os, name);
+    printKeywordOrEscaped(os, name);
     if (!isa<UnitAttr>(attr.getValue())) {
       os << " = ";
       attr.getValue().print(os);
@@ -146,14 +126,14 @@ void OpAsmPrinter::printOptionalAttrDictWithKeyword(ArrayRef<NamedAttribute> att
 }
 
 void OpAsmPrinter::printKeywordOrString(StringRef keyword) {
-  printKeywordOrStringTo(getStream(), keyword);
+  printKeywordOrEscaped(getStream(), keyword);
 }
 
 void OpAsmPrinter::printString(StringRef text) { printEscapedString(getStream(), text); }
 
 void OpAsmPrinter::printSymbolName(StringRef name) {
   getStream() << '@';
-  printKeywordOrStringTo(getStream(), name);
+  printKeywordOrEscaped(getStream(), name);
 }
 
 void OpAsmPrinter::printFunctionalType(Operation *op) {

@@ -118,69 +118,48 @@ private:
 };
 } // namespace
 
-LogicalResult ReaderTables::getType(EncodingReader &reader, uint64_t index, Type &result) {
-  if (index >= typeEntries.size())
-    return reader.emitError() << "type index " << index << " past the table of "
-                              << uint64_t(typeEntries.size()) << " entries";
-  Entry &entry = typeEntries[index];
+template <typename T>
+LogicalResult ReaderTables::getEntry(EncodingReader &reader, uint64_t index, const char *kind,
+                                     std::vector<Entry> &entries, std::vector<T> &values,
+                                     T (*decode)(TableReader &), T &result) {
+  if (index >= entries.size())
+    return reader.emitError() << kind << " index " << index << " past the table of "
+                              << uint64_t(entries.size()) << " entries";
+  Entry &entry = entries[index];
   if (entry.state == Entry::Done) {
-    result = types[index];
+    result = values[index];
     return success();
   }
   if (entry.state == Entry::Decoding)
-    return reader.emitError() << "type #" << index << " refers to itself";
+    return reader.emitError() << kind << " #" << index << " refers to itself";
   DepthGuard guard(depth);
   if (guard.tooDeep())
     return reader.emitError() << "types and attributes nest deeper than " << kMaxNestingDepth;
   entry.state = Entry::Decoding;
   EncodingReader entryReader(sink, entry.begin, entry.end);
   TableReader tableReader(*this, entryReader);
-  Type type = readTypeEntry(tableReader);
-  if (!type) {
+  T value = decode(tableReader);
+  if (!value) {
     entry.state = Entry::Pending;
     return failure();
   }
   if (!entryReader.atEnd()) {
     entry.state = Entry::Pending;
-    return entryReader.emitError() << "unexpected bytes after type #" << index;
+    return entryReader.emitError() << "unexpected bytes after " << kind << " #" << index;
   }
   entry.state = Entry::Done;
-  types[index] = type;
-  result = type;
+  values[index] = value;
+  result = value;
   return success();
+}
+
+LogicalResult ReaderTables::getType(EncodingReader &reader, uint64_t index, Type &result) {
+  return getEntry(reader, index, "type", typeEntries, types, &readTypeEntry, result);
 }
 
 LogicalResult ReaderTables::getAttribute(EncodingReader &reader, uint64_t index,
                                          Attribute &result) {
-  if (index >= attrEntries.size())
-    return reader.emitError() << "attribute index " << index << " past the table of "
-                              << uint64_t(attrEntries.size()) << " entries";
-  Entry &entry = attrEntries[index];
-  if (entry.state == Entry::Done) {
-    result = attrs[index];
-    return success();
-  }
-  if (entry.state == Entry::Decoding)
-    return reader.emitError() << "attribute #" << index << " refers to itself";
-  DepthGuard guard(depth);
-  if (guard.tooDeep())
-    return reader.emitError() << "types and attributes nest deeper than " << kMaxNestingDepth;
-  entry.state = Entry::Decoding;
-  EncodingReader entryReader(sink, entry.begin, entry.end);
-  TableReader tableReader(*this, entryReader);
-  Attribute attr = readAttributeEntry(tableReader);
-  if (!attr) {
-    entry.state = Entry::Pending;
-    return failure();
-  }
-  if (!entryReader.atEnd()) {
-    entry.state = Entry::Pending;
-    return entryReader.emitError() << "unexpected bytes after attribute #" << index;
-  }
-  entry.state = Entry::Done;
-  attrs[index] = attr;
-  result = attr;
-  return success();
+  return getEntry(reader, index, "attribute", attrEntries, attrs, &readAttributeEntry, result);
 }
 
 } // namespace vextal::bytecode

@@ -21,6 +21,8 @@
 
 namespace vextal::bytecode {
 
+class TableReader;
+
 class ReaderTables {
 public:
   ReaderTables(VextalContext *context, const DiagnosticSink &sink, int64_t version)
@@ -46,6 +48,12 @@ private:
     enum : uint8_t { Pending, Decoding, Done } state = Pending;
   };
   LogicalResult readEntries(EncodingReader &reader, std::vector<Entry> &entries);
+  /// The shared lazy decoding of a type or attribute entry; `kind` names the
+  /// table in messages.
+  template <typename T>
+  LogicalResult getEntry(EncodingReader &reader, uint64_t index, const char *kind,
+                         std::vector<Entry> &entries, std::vector<T> &values,
+                         T (*decode)(TableReader &), T &result);
 
   VextalContext *context;
   const DiagnosticSink &sink;

@@ -433,6 +433,10 @@ public:
 /// Prints `str` as a quoted string literal with escapes.
 void printEscapedString(raw_ostream &os, StringRef str);
 
+/// Prints `text` bare when it is an identifier (`[a-zA-Z_][a-zA-Z0-9_$.]*`),
+/// otherwise as an escaped string literal.
+void printKeywordOrEscaped(raw_ostream &os, StringRef text);
+
 } // namespace vextal
 
 #endif // VEXTAL_IR_BUILTIN_ATTRIBUTES_H

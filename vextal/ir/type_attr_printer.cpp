@@ -88,13 +88,6 @@ bool isBareIdentifier(StringRef name) {
   return true;
 }
 
-void printKeyword(raw_ostream &os, StringRef name) {
-  if (isBareIdentifier(name))
-    os << name;
-  else
-    printEscapedString(os, name);
-}
-
 void printShape(raw_ostream &os, ArrayRef<int64_t> shape) {
   for (int64_t extent : shape) {
     if (ShapedType::isDynamic(extent))
@@ -115,6 +108,13 @@ void printInteger(raw_ostream &os, const APInt &value, Type type) {
 
 void printFloat(raw_ostream &os, const APFloat &value) { os << value.toString(); }
 } // namespace
+
+void printKeywordOrEscaped(raw_ostream &os, StringRef text) {
+  if (isBareIdentifier(text))
+    os << text;
+  else
+    printEscapedString(os, text);
+}
 
 void printEscapedString(raw_ostream &os, StringRef str) {
   static const char hexDigits[] = "0123456789ABCDEF";
@@ -328,7 +328,7 @@ void printDenseArray(raw_ostream &os, DenseArrayAttr attr) {
 
 void printSymbolName(raw_ostream &os, StringRef name) {
   os << '@';
-  printKeyword(os, name);
+  printKeywordOrEscaped(os, name);
 }
 } // namespace
 
@@ -380,7 +380,7 @@ void Attribute::print(raw_ostream &os, bool elideType) const {
       if (!first)
         os << ", ";
       first = false;
-      printKeyword(os, entry.getNameStr());
+      printKeywordOrEscaped(os, entry.getNameStr());
       if (!isa<UnitAttr>(entry.getValue())) {
         os << " = ";
         entry.getValue().print(os);
@@ -401,7 +401,7 @@ void Attribute::print(raw_ostream &os, bool elideType) const {
   }
   if (auto resource = dyn_cast<DenseResourceElementsAttr>(*this)) {
     os << "dense_resource<";
-    printKeyword(os, resource.getResourceName());
+    printKeywordOrEscaped(os, resource.getResourceName());
     os << '>';
     if (!elideType)
       os << " : " << resource.getType();

@@ -1,0 +1,51 @@
+//===- slice_mixed_entries.h - Mixed offset/size/stride lists ---*- C++ -*-===//
+//
+// Every slice op keeps its offsets, sizes and strides as dynamic operands
+// plus static array attributes; these helpers convert between that split
+// form and the mixed lists of OpFoldResult once for all of them.
+//
+//===----------------------------------------------------------------------===//
+
+#ifndef TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
+#define TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
+
+#include "vextal/ir/builtin_attributes.h"
+#include "vextal/ir/op_builder.h"
+#include "vextal/utils/static_value_utils.h"
+
+namespace vextal::tensor::detail {
+
+/// Mixed offsets, sizes and strides split into dynamic operands and static
+/// array attributes, as the generated builders take them.
+struct SplitSliceEntries {
+  SmallVector<Value> dynamicOffsets, dynamicSizes, dynamicStrides;
+  DenseI64ArrayAttr staticOffsets, staticSizes, staticStrides;
+};
+
+inline SplitSliceEntries splitSliceEntries(OpBuilder &b, ArrayRef<OpFoldResult> offsets,
+                                           ArrayRef<OpFoldResult> sizes,
+                                           ArrayRef<OpFoldResult> strides) {
+  SplitSliceEntries split;
+  SmallVector<int64_t> staticOffsets, staticSizes, staticStrides;
+  dispatchIndexOpFoldResults(offsets, split.dynamicOffsets, staticOffsets);
+  dispatchIndexOpFoldResults(sizes, split.dynamicSizes, staticSizes);
+  dispatchIndexOpFoldResults(strides, split.dynamicStrides, staticStrides);
+  split.staticOffsets = b.getDenseI64ArrayAttr(staticOffsets);
+  split.staticSizes = b.getDenseI64ArrayAttr(staticSizes);
+  split.staticStrides = b.getDenseI64ArrayAttr(staticStrides);
+  return split;
+}
+
+template <typename OpTy> SmallVector<OpFoldResult> getMixedOffsets(OpTy op) {
+  return getMixedValues(op.getStaticOffsets(), op.getOffsets(), op.getContext());
+}
+template <typename OpTy> SmallVector<OpFoldResult> getMixedSizes(OpTy op) {
+  return getMixedValues(op.getStaticSizes(), op.getSizes(), op.getContext());
+}
+template <typename OpTy> SmallVector<OpFoldResult> getMixedStrides(OpTy op) {
+  return getMixedValues(op.getStaticStrides(), op.getStrides(), op.getContext());
+}
+
+} // namespace vextal::tensor::detail
+
+#endif // TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
