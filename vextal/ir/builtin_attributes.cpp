@@ -16,14 +16,6 @@ Storage *uniqueAttr(VextalContext *ctx, TypeID kind, const Key &key) {
   return ctx->getAttributeUniquer().get<Storage>(kind, key);
 }
 
-template <typename... Args> LogicalResult reportFailure(EmitErrorFn emitError, Args &&...args) {
-  if (emitError) {
-    InFlightDiagnostic diag = emitError();
-    (diag << ... << std::forward<Args>(args));
-  }
-  return failure();
-}
-
 /// The APInt width an integer attribute of `type` holds; 0 for other types.
 unsigned getIntegerStorageWidth(Type type) {
   if (auto intType = dyn_cast<IntegerType>(type))
@@ -86,11 +78,11 @@ IntegerAttr IntegerAttr::get(Type type, const APInt &value) {
 IntegerAttr IntegerAttr::getChecked(EmitErrorFn emitError, Type type, const APInt &value) {
   unsigned width = type ? getIntegerStorageWidth(type) : 0;
   if (!width)
-    return (void)reportFailure(emitError, "integer attribute of non-integer type ", type),
+    return (void)emitOptionalError(emitError, "integer attribute of non-integer type ", type),
            IntegerAttr();
   if (width != value.getBitWidth())
-    return (void)reportFailure(emitError, "integer attribute of ", width,
-                               "-bit type holds a value of ", value.getBitWidth(), " bits"),
+    return (void)emitOptionalError(emitError, "integer attribute of ", width,
+                                   "-bit type holds a value of ", value.getBitWidth(), " bits"),
            IntegerAttr();
   return get(type, value);
 }
@@ -136,9 +128,10 @@ FloatAttr FloatAttr::get(Type type, const APFloat &value) {
 FloatAttr FloatAttr::getChecked(EmitErrorFn emitError, Type type, const APFloat &value) {
   auto floatType = dyn_cast_or_null<FloatType>(type);
   if (!floatType)
-    return (void)reportFailure(emitError, "float attribute of non-float type ", type), FloatAttr();
+    return (void)emitOptionalError(emitError, "float attribute of non-float type ", type),
+           FloatAttr();
   if (&floatType.getFloatSemantics() != &value.getSemantics())
-    return (void)reportFailure(emitError, "float value does not have the format of ", type),
+    return (void)emitOptionalError(emitError, "float value does not have the format of ", type),
            FloatAttr();
   return get(type, value);
 }

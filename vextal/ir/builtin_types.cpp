@@ -13,15 +13,6 @@ Storage *uniqueType(VextalContext *ctx, TypeID kind, const Key &key) {
   return ctx->getTypeUniquer().get<Storage>(kind, key);
 }
 
-/// Reports through `emitError` when it is given.
-template <typename... Args> LogicalResult reportFailure(EmitErrorFn emitError, Args &&...args) {
-  if (emitError) {
-    InFlightDiagnostic diag = emitError();
-    (diag << ... << std::forward<Args>(args));
-  }
-  return failure();
-}
-
 ArrayRef<int64_t> copyShape(StorageAllocator &allocator, ArrayRef<int64_t> shape) {
   return allocator.copyInto(shape);
 }
@@ -191,10 +182,10 @@ IntegerType IntegerType::getChecked(EmitErrorFn emitError, VextalContext *ctx, u
 LogicalResult IntegerType::verify(EmitErrorFn emitError, unsigned width,
                                   SignednessSemantics signedness) {
   if (width == 0 || width > kMaxWidth)
-    return reportFailure(emitError, "integer bitwidth must be in [1, ", kMaxWidth, "], but got ",
-                         width);
+    return emitOptionalError(emitError, "integer bitwidth must be in [1, ", kMaxWidth,
+                             "], but got ", width);
   if (signedness > Unsigned)
-    return reportFailure(emitError, "invalid integer signedness");
+    return emitOptionalError(emitError, "invalid integer signedness");
   return success();
 }
 
@@ -241,7 +232,7 @@ ComplexType ComplexType::getChecked(EmitErrorFn emitError, Type elementType) {
 
 LogicalResult ComplexType::verify(EmitErrorFn emitError, Type elementType) {
   if (!elementType || !elementType.isIntOrFloat())
-    return reportFailure(emitError, "invalid element type for complex: ", elementType);
+    return emitOptionalError(emitError, "invalid element type for complex: ", elementType);
   return success();
 }
 
@@ -319,12 +310,12 @@ std::optional<int64_t> ShapedType::tryGetNumElements() const {
 
 FailureOr<int64_t> ShapedType::getNumElementsChecked(EmitErrorFn emitError) const {
   if (!hasStaticShape()) {
-    (void)reportFailure(emitError, "element count of a type without static shape: ", *this);
+    (void)emitOptionalError(emitError, "element count of a type without static shape: ", *this);
     return failure();
   }
   std::optional<int64_t> count = tryGetNumElements(getShape());
   if (!count) {
-    (void)reportFailure(emitError, "element count of ", *this, " overflows a 64-bit integer");
+    (void)emitOptionalError(emitError, "element count of ", *this, " overflows a 64-bit integer");
     return failure();
   }
   return *count;
@@ -356,8 +347,8 @@ namespace {
 LogicalResult verifyShape(EmitErrorFn emitError, ArrayRef<int64_t> shape) {
   for (int64_t extent : shape)
     if (extent < 0 && !ShapedType::isDynamic(extent))
-      return reportFailure(emitError, "invalid dimension size ", extent,
-                           ": expected a non-negative extent or '?'");
+      return emitOptionalError(emitError, "invalid dimension size ", extent,
+                               ": expected a non-negative extent or '?'");
   return success();
 }
 } // namespace
@@ -382,7 +373,7 @@ LogicalResult RankedTensorType::verify(EmitErrorFn emitError, ArrayRef<int64_t> 
   if (failed(verifyShape(emitError, shape)))
     return failure();
   if (!TensorType::isValidElementType(elementType))
-    return reportFailure(emitError, "invalid tensor element type: ", elementType);
+    return emitOptionalError(emitError, "invalid tensor element type: ", elementType);
   return success();
 }
 
@@ -400,7 +391,7 @@ UnrankedTensorType UnrankedTensorType::getChecked(EmitErrorFn emitError, Type el
 
 LogicalResult UnrankedTensorType::verify(EmitErrorFn emitError, Type elementType) {
   if (!TensorType::isValidElementType(elementType))
-    return reportFailure(emitError, "invalid tensor element type: ", elementType);
+    return emitOptionalError(emitError, "invalid tensor element type: ", elementType);
   return success();
 }
 
@@ -422,7 +413,7 @@ LogicalResult MemRefType::verify(EmitErrorFn emitError, ArrayRef<int64_t> shape,
     return failure();
   if (!elementType ||
       isa<FunctionType, RankedTensorType, UnrankedTensorType, MemRefType>(elementType))
-    return reportFailure(emitError, "invalid memref element type: ", elementType);
+    return emitOptionalError(emitError, "invalid memref element type: ", elementType);
   return success();
 }
 

@@ -11,14 +11,6 @@
 namespace vextal {
 
 namespace {
-template <typename... Args> LogicalResult reportFailure(EmitErrorFn emitError, Args &&...args) {
-  if (emitError) {
-    InFlightDiagnostic diag = emitError();
-    (diag << ... << std::forward<Args>(args));
-  }
-  return failure();
-}
-
 /// The bit width an element part holds: integer width, 64 for index, float
 /// width.
 unsigned getScalarBitWidth(Type type) {
@@ -77,14 +69,14 @@ bool encodeScalarAttr(Attribute attr, Type scalarType, char *dst) {
 /// Checks the type and element count shared by every constructor.
 FailureOr<int64_t> verifyType(EmitErrorFn emitError, ShapedType type) {
   if (!type)
-    return (void)reportFailure(emitError, "dense elements attribute without a type"), failure();
+    return (void)emitOptionalError(emitError, "dense elements attribute without a type"), failure();
   if (!type.hasStaticShape())
-    return (void)reportFailure(emitError, "dense elements type must have a static shape, but got ",
-                               type),
+    return (void)emitOptionalError(emitError,
+                                   "dense elements type must have a static shape, but got ", type),
            failure();
   if (!DenseElementsAttr::isValidElementType(type.getElementType()))
-    return (void)reportFailure(emitError, "unsupported dense elements element type ",
-                               type.getElementType()),
+    return (void)emitOptionalError(emitError, "unsupported dense elements element type ",
+                                   type.getElementType()),
            failure();
   return type.getNumElementsChecked(emitError);
 }
@@ -93,8 +85,8 @@ LogicalResult verifyCount(EmitErrorFn emitError, ShapedType type, int64_t numEle
                           size_t numValues) {
   if (numValues == 1 || static_cast<uint64_t>(numElements) == numValues)
     return success();
-  return reportFailure(emitError, "dense elements of type ", type, " expect 1 or ", numElements,
-                       " values, but got ", numValues);
+  return emitOptionalError(emitError, "dense elements of type ", type, " expect 1 or ", numElements,
+                           " values, but got ", numValues);
 }
 
 /// Uniques `buffer` (numValues elements) as the value of `type`, storing a
@@ -183,8 +175,8 @@ DenseElementsAttr DenseElementsAttr::getChecked(EmitErrorFn emitError, ShapedTyp
       ok = encodeScalarAttr(values[i], scalarType, dst);
     }
     if (!ok)
-      return (void)reportFailure(emitError, "dense element #", i, " (", values[i],
-                                 ") does not match the element type ", elementType),
+      return (void)emitOptionalError(emitError, "dense element #", i, " (", values[i],
+                                     ") does not match the element type ", elementType),
              DenseElementsAttr();
   }
   return uniqueBuffer(type, buffer, values.size());
@@ -197,15 +189,15 @@ DenseElementsAttr DenseElementsAttr::getChecked(EmitErrorFn emitError, ShapedTyp
     return {};
   Type elementType = type.getElementType();
   if (!elementType.isIntOrIndex())
-    return (void)reportFailure(emitError, "integer values for dense elements of ", elementType),
+    return (void)emitOptionalError(emitError, "integer values for dense elements of ", elementType),
            DenseElementsAttr();
   unsigned width = getScalarBitWidth(elementType);
   size_t bytes = getElementBytes(elementType);
   std::vector<char> buffer(values.size() * bytes);
   for (size_t i = 0; i < values.size(); ++i) {
     if (values[i].getBitWidth() != width)
-      return (void)reportFailure(emitError, "dense element #", i, " has ", values[i].getBitWidth(),
-                                 " bits, expected ", width),
+      return (void)emitOptionalError(emitError, "dense element #", i, " has ",
+                                     values[i].getBitWidth(), " bits, expected ", width),
              DenseElementsAttr();
     writeBits(buffer.data() + i * bytes, values[i], bytes);
   }
@@ -219,15 +211,15 @@ DenseElementsAttr DenseElementsAttr::getChecked(EmitErrorFn emitError, ShapedTyp
     return {};
   auto floatType = dyn_cast<FloatType>(type.getElementType());
   if (!floatType)
-    return (void)reportFailure(emitError, "float values for dense elements of ",
-                               type.getElementType()),
+    return (void)emitOptionalError(emitError, "float values for dense elements of ",
+                                   type.getElementType()),
            DenseElementsAttr();
   size_t bytes = getElementBytes(floatType);
   std::vector<char> buffer(values.size() * bytes);
   for (size_t i = 0; i < values.size(); ++i) {
     if (&values[i].getSemantics() != &floatType.getFloatSemantics())
-      return (void)reportFailure(emitError, "dense element #", i, " does not have the format of ",
-                                 floatType),
+      return (void)emitOptionalError(emitError, "dense element #", i,
+                                     " does not have the format of ", floatType),
              DenseElementsAttr();
     writeBits(buffer.data() + i * bytes, values[i].bitcastToAPInt(), bytes);
   }

@@ -267,6 +267,16 @@ InFlightDiagnostic emitWarning(Location loc, StringRef message);
 InFlightDiagnostic emitRemark(Location loc);
 InFlightDiagnostic emitRemark(Location loc, StringRef message);
 
+/// Streams `args` into a diagnostic from `emitError` when one is given, and
+/// fails either way: the form checked constructors report through.
+template <typename... Args> LogicalResult emitOptionalError(EmitErrorFn emitError, Args &&...args) {
+  if (emitError) {
+    InFlightDiagnostic diag = emitError();
+    (diag << ... << std::forward<Args>(args));
+  }
+  return failure();
+}
+
 template <typename F>
 DiagnosticEngine::HandlerID ScopedDiagnosticHandler::registerOn(VextalContext *ctx, F &&h) {
   return ctx->getDiagEngine().registerHandler(std::forward<F>(h));
