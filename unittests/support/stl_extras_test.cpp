@@ -163,4 +163,30 @@ TEST(BumpPtrAllocator, AlignmentLargeRequestsAndReset) {
   EXPECT_NE(allocator.Allocate(16, 16), nullptr);
 }
 
+TEST(BumpPtrAllocator, ManySlabsGrowIntoHugeChunks) {
+  // 48 MiB in small pieces: the slabs grow past the huge-chunk size, and
+  // every byte handed out stays writable until the allocator dies.
+  BumpPtrAllocator allocator;
+  std::vector<char *> pieces;
+  for (int i = 0; i < (48 << 20) / 256; ++i) {
+    auto *p = static_cast<char *>(allocator.Allocate(256, 16));
+    p[0] = p[255] = static_cast<char>(i);
+    pieces.push_back(p);
+  }
+  for (size_t i = 0; i < pieces.size(); i += 997)
+    ASSERT_EQ(pieces[i][255], static_cast<char>(i));
+  EXPECT_GE(allocator.getTotalMemory(), size_t(48) << 20);
+}
+
+TEST(AllocateChunk, SmallAndHugeChunksAreAlignedAndWritable) {
+  for (size_t size : {size_t(64) << 10, kHugeChunkSize, 3 * kHugeChunkSize, size_t(1) << 24}) {
+    auto *chunk = static_cast<char *>(allocateChunk(size));
+    size_t alignment = size % kHugeChunkSize == 0 ? kHugeChunkSize : 16;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % alignment, 0u) << size;
+    chunk[0] = 1;
+    chunk[size - 1] = 2;
+    freeChunk(chunk, size);
+  }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/location.h"
+#include "vextal/ir/operation_allocator.h"
 #include "vextal/ir/storage_uniquer.h"
 
 namespace vextal::detail {
@@ -36,6 +37,7 @@ struct VextalContextImpl {
   StorageUniquer attributeUniquer;
   DiagnosticEngine diagEngine;
   std::unique_ptr<FileLocationTable, FileLocationTableDeleter> fileLocations;
+  OperationAllocator operationAllocator;
 
   // Types and attributes cached so that their `get` does no lookup.
   IndexType indexType;

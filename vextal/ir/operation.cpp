@@ -2,6 +2,7 @@
 
 #include "vextal/ir/operation.h"
 
+#include "vextal/ir/context_impl.h"
 #include "vextal/ir/dialect.h"
 #include "vextal/ir/ir_mapping.h"
 #include "vextal/ir/op_definition.h"
@@ -74,9 +75,7 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   size_t prefix = resultPrefixSize(numResults);
   size_t total = computeAllocationSize(numResults, numOperands, numRegions, propertiesWords * 8,
                                        needsOperandStorage);
-  char *memory = static_cast<char *>(std::malloc(total));
-  if (!memory)
-    report_fatal_error("out of memory creating an operation");
+  char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
   if (!attributes)
     attributes = DictionaryAttr::get(context);
 
@@ -155,8 +154,11 @@ void Operation::destroy() {
     result.dropAllUses();
   }
   char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
+  size_t total = computeAllocationSize(numResults, inlineOperandCapacity, numRegions,
+                                       size_t(propertiesWords) * 8, hasOperandStorage);
+  detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
   this->~Operation();
-  std::free(memory);
+  allocator.deallocate(memory, total);
 }
 
 void Operation::erase() {

@@ -9,19 +9,65 @@
 #include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace rimbor {
 
-static constexpr size_t kFirstSlabSize = 4096;
-/// Slab size doubles every this many slabs, to keep the slab count small.
-static constexpr size_t kSlabsPerDoubling = 64;
-static constexpr size_t kMaxSlabShift = 20;
+#if defined(__linux__)
+/// `size` bytes (a multiple of kHugeChunkSize) at a kHugeChunkSize boundary.
+static void *mapHugeChunk(size_t size) {
+  size_t padded = size + kHugeChunkSize;
+  void *raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED)
+    return nullptr;
+  auto start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = (start + kHugeChunkSize - 1) & ~uintptr_t(kHugeChunkSize - 1);
+  if (aligned != start)
+    munmap(raw, aligned - start);
+  if (uintptr_t tail = start + padded - (aligned + size))
+    munmap(reinterpret_cast<void *>(aligned + size), tail);
+  // Only advice: without transparent huge pages the chunk still works.
+  madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void *>(aligned);
+}
 
-static char *allocateMemory(size_t size) {
-  void *memory = std::malloc(size);
+static bool isHugeChunk(size_t size) {
+  return size >= kHugeChunkSize && size % kHugeChunkSize == 0;
+}
+#endif
+
+void *allocateChunk(size_t size) {
+  void *memory = nullptr;
+#if defined(__linux__)
+  if (isHugeChunk(size))
+    memory = mapHugeChunk(size);
+  else
+#endif
+    memory = std::malloc(size);
   if (!memory)
     report_fatal_error("out of memory");
-  return static_cast<char *>(memory);
+  return memory;
 }
+
+void freeChunk(void *chunk, size_t size) {
+#if defined(__linux__)
+  if (isHugeChunk(size)) {
+    munmap(chunk, size);
+    return;
+  }
+#endif
+  std::free(chunk);
+}
+
+static constexpr size_t kFirstSlabSize = 4096;
+/// Slab size doubles every this many slabs, to keep the slab count small;
+/// a large arena reaches huge-page slabs after about 8 MiB.
+static constexpr size_t kSlabsPerDoubling = 4;
+static constexpr size_t kMaxSlabShift = 12;
+
+static char *allocateMemory(size_t size) { return static_cast<char *>(allocateChunk(size)); }
 
 BumpPtrAllocator::BumpPtrAllocator(BumpPtrAllocator &&other) noexcept
     : cur(other.cur), end(other.end), slabs(std::move(other.slabs)),
@@ -42,9 +88,9 @@ BumpPtrAllocator &BumpPtrAllocator::operator=(BumpPtrAllocator &&other) noexcept
 
 BumpPtrAllocator::~BumpPtrAllocator() {
   for (Slab &slab : slabs)
-    std::free(slab.memory);
+    freeChunk(slab.memory, slab.size);
   for (Slab &slab : customSlabs)
-    std::free(slab.memory);
+    freeChunk(slab.memory, slab.size);
 }
 
 void BumpPtrAllocator::reportOverflow() { report_fatal_error("allocation size overflow"); }
@@ -77,13 +123,13 @@ void *BumpPtrAllocator::allocateSlow(size_t size, size_t alignment) {
 
 void BumpPtrAllocator::Reset() {
   for (Slab &slab : customSlabs)
-    std::free(slab.memory);
+    freeChunk(slab.memory, slab.size);
   customSlabs.clear();
   bytesAllocated = 0;
   if (slabs.empty())
     return;
   for (size_t i = 1; i < slabs.size(); ++i)
-    std::free(slabs[i].memory);
+    freeChunk(slabs[i].memory, slabs[i].size);
   slabs.resize(1);
   cur = slabs.front().memory;
   end = cur + slabs.front().size;

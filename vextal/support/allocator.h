@@ -17,6 +17,15 @@
 
 namespace rimbor {
 
+/// Memory for an allocator's slab of `size` bytes, aligned to 16; aborts when
+/// out of memory. Slabs of kHugeChunkSize or more are aligned to it and
+/// advised for transparent huge pages: filling one costs one page fault
+/// instead of 512.
+void *allocateChunk(size_t size);
+/// Frees a chunk of allocateChunk(size).
+void freeChunk(void *chunk, size_t size);
+inline constexpr size_t kHugeChunkSize = size_t(2) << 20;
+
 class BumpPtrAllocator {
 public:
   BumpPtrAllocator() = default;

@@ -67,7 +67,9 @@ using rimbor::succeeded;
 using rimbor::success;
 
 // Memory.
+using rimbor::allocateChunk;
 using rimbor::BumpPtrAllocator;
+using rimbor::freeChunk;
 
 // Range helpers.
 using rimbor::all_of;
