@@ -594,7 +594,72 @@ Attribute Parser::parseDenseResourceAttr(Type type) {
 // Containers, symbols and dispatch
 //===----------------------------------------------------------------------===//
 
+namespace {
+/// The text of the dictionary at `start` up to its closing brace, with a
+/// hash of it; empty when it is long or holds a string or a comment (which
+/// may hide braces).
+StringRef scanDictionaryText(const char *start, const char *end, uint32_t &hash) {
+  const char *limit = end - start > 256 ? start + 256 : end;
+  uint32_t h = 2166136261u;
+  unsigned depth = 0;
+  for (const char *p = start; p < limit; ++p) {
+    char c = *p;
+    h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) {
+        hash = h ^ (h >> 15);
+        return StringRef(start, static_cast<size_t>(p + 1 - start));
+      }
+    } else if (c == '"' || c == '/') {
+      return {};
+    }
+  }
+  return {};
+}
+} // namespace
+
 ParseResult Parser::parseAttributeDict(NamedAttrList &result) {
+  // Only a dictionary parsed into an empty list is cached: what was there
+  // before takes part in neither the duplicate check nor the dictionary.
+  ParserState::CachedDictionary *slot = nullptr;
+  StringRef text;
+  if (result.empty() && getToken().is(Token::l_brace)) {
+    uint32_t hash = 0;
+    text = scanDictionaryText(getToken().getLoc().getPointer(), state.lex.getBufferEnd(), hash);
+    if (!text.empty()) {
+      slot = &state.dictionaryCache[hash & 31];
+      if (slot->text.size() == text.size() &&
+          std::memcmp(slot->text.data(), text.data(), text.size()) == 0 &&
+          state.depth + slot->depth <= kMaxNestingDepth) {
+        result = NamedAttrList(slot->dictionary);
+        state.peakDepth = std::max(state.peakDepth, state.depth + slot->depth);
+        resetToken(text.data() + text.size());
+        return success();
+      }
+    }
+  }
+  unsigned outerPeak = state.peakDepth, depth = state.depth, hooks = state.hookCalls;
+  state.peakDepth = depth;
+  ParseResult parsed = parseAttributeDictBody(result);
+  unsigned peak = state.peakDepth;
+  state.peakDepth = std::max(outerPeak, peak);
+  if (failed(parsed) || !slot || state.hookCalls != hooks)
+    return parsed;
+  // The braces matched by the scan are the parsed ones; make sure anyway.
+  const char *next = getToken().getLoc().getPointer();
+  const char *end = text.data() + text.size();
+  if (next < end)
+    return parsed;
+  for (const char *p = end; p < next; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+      return parsed;
+  *slot = {text, result.getDictionary(getContext()), peak - depth};
+  return parsed;
+}
+
+ParseResult Parser::parseAttributeDictBody(NamedAttrList &result) {
   SMLoc loc = getToken().getLoc();
   NestingGuard guard(*this, loc);
   if (guard.failed())
@@ -762,6 +827,7 @@ Attribute Parser::parseAttribute(Type type) {
       if (guard.failed())
         return {};
       consumeToken();
+      ++state.hookCalls;
       AsmParserImpl<AsmParser> asmParser(*this, loc);
       Attribute attr = (*fn)(asmParser, type);
       if (!attr && !hadError())

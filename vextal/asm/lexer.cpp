@@ -2,21 +2,57 @@
 
 #include "vextal/asm/lexer.h"
 
+#include <array>
+
 namespace vextal {
 
 static const char kUnterminatedString[] = "expected '\"' in string literal";
 static const char kBadEscape[] = "unknown escape in string literal";
 
-static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-static bool isHexDigit(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+namespace {
+/// Character classes, one bit each, looked up in a table: the hot loops
+/// test one class per character.
+enum CharClass : uint8_t {
+  kDigit = 1,
+  kHexDigit = 2,
+  kLetter = 4,
+  /// Letters, digits, `_`, `$` and `.`.
+  kIdentifierChar = 8,
+  /// What `%name` and `^name` allow after the sigil: the above and `-`.
+  kSuffixChar = 16,
+  kBlank = 32,
+  /// What ends the plain run of a string body.
+  kStringStop = 64,
+};
+
+constexpr std::array<uint8_t, 256> makeCharClasses() {
+  std::array<uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c)
+    table[c] |= kDigit | kHexDigit | kIdentifierChar | kSuffixChar;
+  for (int c = 'a'; c <= 'z'; ++c)
+    table[c] |= kLetter | kIdentifierChar | kSuffixChar;
+  for (int c = 'A'; c <= 'Z'; ++c)
+    table[c] |= kLetter | kIdentifierChar | kSuffixChar;
+  for (int c = 'a'; c <= 'f'; ++c)
+    table[c] |= kHexDigit;
+  for (int c = 'A'; c <= 'F'; ++c)
+    table[c] |= kHexDigit;
+  for (char c : {'_', '$', '.'})
+    table[static_cast<uint8_t>(c)] |= kIdentifierChar | kSuffixChar;
+  table['-'] |= kSuffixChar;
+  for (char c : {' ', '\t', '\n', '\r'})
+    table[static_cast<uint8_t>(c)] |= kBlank;
+  for (char c : {'"', '\\', '\n', '\r'})
+    table[static_cast<uint8_t>(c)] |= kStringStop;
+  return table;
 }
-static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-static bool isIdentifierChar(char c) {
-  return isLetter(c) || isDigit(c) || c == '_' || c == '$' || c == '.';
-}
-/// Characters of `%name` and `^name` after the sigil.
-static bool isSuffixIdChar(char c) { return isIdentifierChar(c) || c == '-'; }
+constexpr std::array<uint8_t, 256> kCharClasses = makeCharClasses();
+
+bool is(char c, uint8_t classes) { return kCharClasses[static_cast<uint8_t>(c)] & classes; }
+bool isDigit(char c) { return is(c, kDigit); }
+bool isHexDigit(char c) { return is(c, kHexDigit); }
+bool isLetter(char c) { return is(c, kLetter); }
+} // namespace
 
 Token Lexer::emitError(const char *loc, const char *message) {
   errorMessage = message;
@@ -36,6 +72,8 @@ void Lexer::lexToken(Token &result) {
 
 Token Lexer::lexToken() {
   while (true) {
+    while (curPtr < bufferEnd && is(*curPtr, kBlank))
+      ++curPtr;
     const char *start = curPtr;
     if (curPtr >= bufferEnd)
       return Token(Token::eof, StringRef(bufferEnd, 0));
@@ -112,14 +150,15 @@ Token Lexer::lexToken() {
 }
 
 Token Lexer::lexIdentifier(const char *start) {
-  while (curPtr < bufferEnd && isIdentifierChar(*curPtr))
+  while (curPtr < bufferEnd && is(*curPtr, kIdentifierChar))
     ++curPtr;
   return formToken(Token::bare_identifier, start);
 }
 
 Token Lexer::lexPrefixedIdentifier(const char *start, Token::Kind kind) {
+  resultNumberMark = nullptr;
   const char *nameStart = curPtr;
-  while (curPtr < bufferEnd && isSuffixIdChar(*curPtr))
+  while (curPtr < bufferEnd && is(*curPtr, kSuffixChar))
     ++curPtr;
   if (curPtr == nameStart) {
     switch (kind) {
@@ -132,8 +171,10 @@ Token Lexer::lexPrefixedIdentifier(const char *start, Token::Kind kind) {
     }
   }
   // `%r#1` names result 1 of group `%r`: one token, split by the parser.
-  if (kind == Token::percent_identifier && curPtr + 1 < bufferEnd && *curPtr == '#' &&
-      isDigit(curPtr[1])) {
+  if (kind != Token::percent_identifier)
+    return formToken(kind, start);
+  if (curPtr + 1 < bufferEnd && *curPtr == '#' && isDigit(curPtr[1])) {
+    resultNumberMark = curPtr;
     curPtr += 1;
     while (curPtr < bufferEnd && isDigit(*curPtr))
       ++curPtr;
@@ -149,7 +190,7 @@ Token Lexer::lexAtIdentifier(const char *start) {
     return formToken(Token::at_identifier, start);
   }
   const char *nameStart = curPtr;
-  while (curPtr < bufferEnd && (isIdentifierChar(*curPtr) || *curPtr == '-'))
+  while (curPtr < bufferEnd && is(*curPtr, kSuffixChar))
     ++curPtr;
   if (curPtr == nameStart)
     return emitError(start, "expected symbol name after '@'");
@@ -193,16 +234,16 @@ const char *Lexer::skipStringBody() {
     if (curPtr >= bufferEnd)
       return kUnterminatedString;
     char c = *curPtr;
+    if (!is(c, kStringStop)) {
+      ++curPtr;
+      continue;
+    }
     if (c == '"') {
       ++curPtr;
       return nullptr;
     }
     if (c == '\n' || c == '\r')
       return kUnterminatedString;
-    if (c != '\\') {
-      ++curPtr;
-      continue;
-    }
     // An escape.
     const char *escape = curPtr;
     if (curPtr + 1 >= bufferEnd) {

@@ -33,6 +33,9 @@ public:
 
   /// The reason of the last Token::error.
   StringRef getErrorMessage() const { return errorMessage; }
+  /// The `#` of the last `%name#N` lexed, null when the last `%` name had
+  /// no result number.
+  const char *getResultNumberMark() const { return resultNumberMark; }
 
 private:
   Token formToken(Token::Kind kind, const char *start) {
@@ -53,6 +56,7 @@ private:
   const char *curPtr;
   const char *bufferEnd;
   StringRef errorMessage;
+  const char *resultNumberMark = nullptr;
 };
 
 } // namespace vextal

@@ -85,63 +85,148 @@ private:
     Value placeholder;
     SMLoc loc;
   };
-  /// The names of one isolated-from-above namespace. Printed IR names most
-  /// values `%<number>`; those live in a vector indexed by the number (an
-  /// empty definition is a free slot), the others in a hash map.
+  /// The names of one isolated-from-above namespace. Printed IR names values
+  /// `%<number>` or `%<prefix><number>` (`%arg0`, `%c4`, `%extracted_slice_2`);
+  /// such a name lives in a vector per prefix, indexed by the number (an
+  /// empty definition is a free slot), so it is found without hashing the
+  /// whole name. Other names, and numbers too sparse for a vector, live in a
+  /// hash map.
   struct ValueScope {
-    SmallVector<ValueDefinition, 0> numbered;
+    struct Numbered {
+      StringRef prefix;
+      SmallVector<ValueDefinition, 0> slots;
+    };
+    /// Index 0 is the bare `%` prefix.
+    SmallVector<Numbered, 4> tables;
+    DenseMap<StringRef, unsigned> tableOfPrefix;
+    /// A few recently used prefixes in front of tableOfPrefix.
+    unsigned recentTables[8] = {};
     DenseMap<StringRef, ValueDefinition> named;
     DenseMap<std::pair<StringRef, unsigned>, ForwardRef> forwardRefs;
-    /// Names in `named` that start with a digit (numbers out of the
-    /// vector's reach); while there are none, a number needs no map lookup.
+    /// Names in `named` that have a number suffix: while there are none, a
+    /// name with one needs no map lookup.
     size_t numbersInMap = 0;
+    /// Slots in all tables, and definitions that went to a slot: the first
+    /// may not outgrow twice the second by much, so odd numbers cannot
+    /// blow up memory.
+    size_t totalSlots = 0;
+    size_t slotDefinitions = 0;
 
-    /// The slot of `%<number>` names within reach of the vector, else -1.
-    int64_t getNumberedSlot(StringRef name) const {
-      StringRef digits = name.drop_front();
-      if (digits.empty() || digits.size() > 8 || (digits[0] == '0' && digits.size() > 1))
-        return -1;
-      int64_t number = 0;
-      for (char c : digits) {
-        if (c < '0' || c > '9')
-          return -1;
-        number = number * 10 + (c - '0');
+    ValueScope() { tables.push_back(Numbered{StringRef("%"), {}}); }
+
+    /// A name as `prefix` and the number it ends with, written without
+    /// leading zeros in at most 9 digits; -1 for any other name.
+    static int64_t splitName(StringRef name, StringRef &prefix) {
+      const char *begin = name.data();
+      const char *end = begin + name.size();
+      // Ten digits at most (then the number is too long), and not the sigil.
+      const char *stop = name.size() > 11 ? end - 10 : begin + 1;
+      const char *p = end;
+      int64_t number = 0, scale = 1;
+      while (p > stop) {
+        unsigned digit = unsigned(static_cast<uint8_t>(p[-1])) - '0';
+        if (digit > 9)
+          break;
+        number += digit * scale;
+        scale *= 10;
+        --p;
       }
-      // Dense enough to be worth a slot: no huge gaps from odd names.
-      if (number > int64_t(numbered.size()) * 2 + 4096)
+      size_t digits = size_t(end - p);
+      if (digits == 0 || digits > 9 || (digits > 1 && *p == '0'))
         return -1;
+      prefix = StringRef(begin, size_t(p - begin));
       return number;
     }
-    ValueDefinition *lookup(StringRef name) {
-      int64_t slot = getNumberedSlot(name);
-      if (slot >= 0 && size_t(slot) < numbered.size() && !numbered[size_t(slot)].values.empty())
-        return &numbered[size_t(slot)];
-      // A number out of reach when it was defined lives in the map.
-      if (named.empty() || (slot >= 0 && !numbersInMap))
+    static bool samePrefix(StringRef a, StringRef b) {
+      if (a.size() != b.size())
+        return false;
+      for (size_t i = 0, e = a.size(); i < e; ++i)
+        if (a[i] != b[i])
+          return false;
+      return true;
+    }
+    static unsigned recentIndexOf(StringRef prefix) {
+      return (unsigned(prefix.size()) * 7 + static_cast<uint8_t>(prefix.back()) +
+              static_cast<uint8_t>(prefix[1]) * 3) &
+             7;
+    }
+    /// The table of `prefix`, or null.
+    Numbered *findTable(StringRef prefix) {
+      if (prefix.size() == 1)
+        return &tables[0];
+      unsigned &recent = recentTables[recentIndexOf(prefix)];
+      if (samePrefix(tables[recent].prefix, prefix))
+        return &tables[recent];
+      auto it = tableOfPrefix.find(prefix);
+      if (it == tableOfPrefix.end())
+        return nullptr;
+      recent = it->second;
+      return &tables[it->second];
+    }
+    /// The definition of `name`, split as `prefix` and `number`.
+    ValueDefinition *lookup(StringRef name, StringRef prefix, int64_t number) {
+      if (number >= 0) {
+        if (Numbered *table = findTable(prefix)) {
+          if (size_t(number) < table->slots.size() && !table->slots[size_t(number)].values.empty())
+            return &table->slots[size_t(number)];
+        }
+        // A number too sparse when it was defined lives in the map.
+        if (!numbersInMap)
+          return nullptr;
+      }
+      if (named.empty())
         return nullptr;
       auto it = named.find(name);
       return it == named.end() ? nullptr : &it->second;
     }
+    ValueDefinition *lookup(StringRef name) {
+      StringRef prefix;
+      int64_t number = splitName(name, prefix);
+      return lookup(name, prefix, number);
+    }
     /// The definition slot of `name` and whether it was free.
     std::pair<ValueDefinition *, bool> insert(StringRef name) {
-      if (ValueDefinition *existing = lookup(name))
+      StringRef prefix;
+      int64_t number = splitName(name, prefix);
+      if (ValueDefinition *existing = lookup(name, prefix, number))
         return {existing, false};
-      int64_t slot = getNumberedSlot(name);
-      if (slot >= 0) {
-        if (size_t(slot) >= numbered.size())
-          numbered.resize(size_t(slot) + 1);
-        return {&numbered[size_t(slot)], true};
-      }
-      if (name.size() > 1 && name[1] >= '0' && name[1] <= '9')
+      if (number >= 0) {
+        Numbered *table = findTable(prefix);
+        size_t size = table ? table->slots.size() : 0;
+        size_t grow = size_t(number) < size ? 0 : size_t(number) + 1 - size;
+        if (totalSlots + grow <= 2 * slotDefinitions + 4096) {
+          if (!table) {
+            unsigned index = static_cast<unsigned>(tables.size());
+            tables.push_back(Numbered{prefix, {}});
+            tableOfPrefix.try_emplace(prefix, index);
+            recentTables[recentIndexOf(prefix)] = index;
+            table = &tables.back();
+          }
+          if (grow) {
+            table->slots.resize(size + grow);
+            totalSlots += grow;
+          }
+          ++slotDefinitions;
+          return {&table->slots[size_t(number)], true};
+        }
         ++numbersInMap;
+      }
       return {&named[name], true};
     }
     void erase(StringRef name) {
-      int64_t slot = getNumberedSlot(name);
-      if (slot >= 0 && size_t(slot) < numbered.size() && !numbered[size_t(slot)].values.empty())
-        numbered[size_t(slot)] = ValueDefinition();
-      else
-        named.erase(name);
+      StringRef prefix;
+      int64_t number = splitName(name, prefix);
+      if (number >= 0) {
+        if (Numbered *table = findTable(prefix)) {
+          if (size_t(number) < table->slots.size() &&
+              !table->slots[size_t(number)].values.empty()) {
+            table->slots[size_t(number)] = ValueDefinition();
+            return;
+          }
+        }
+      }
+      if (named.erase(name) && number >= 0)
+        --numbersInMap;
     }
   };
   /// What one region defined, to drop (or restore) when it ends.
@@ -166,10 +251,9 @@ private:
   void popRegionScope();
   ParseResult finalizeValueScope(ValueScope &scope);
   /// Generic ops repeat their `(T, T) -> T` a lot: when the text at `start`
-  /// spells the last one parsed, byte for byte, its types are taken and the
-  /// lexer skips it.
-  bool reuseFunctionType(const char *start, SmallVectorImpl<Type> &inputs,
-                         SmallVectorImpl<Type> &results);
+  /// spells the last one parsed, byte for byte, the lexer skips it and
+  /// lastFunctionType holds its types.
+  bool reuseFunctionType(const char *start);
   void rememberFunctionType(const char *start, ArrayRef<Type> inputs, ArrayRef<Type> results);
 
   SmallVector<std::unique_ptr<ValueScope>, 2> valueScopes;
@@ -349,12 +433,14 @@ ParseResult OperationParser::parseSSAUse(UnresolvedOperand &result, bool allowRe
   StringRef spelling = tok.getSpelling();
   result.location = tok.getLoc();
   result.number = 0;
-  size_t hash = spelling.find('#');
-  if (hash == StringRef::npos) {
+  // The current token is the last one lexed.
+  const char *mark = state.lex.getResultNumberMark();
+  if (!mark || mark < spelling.begin() || mark >= spelling.end()) {
     result.name = spelling;
   } else {
     if (!allowResultNumber)
       return emitError("result number not allowed in argument list");
+    size_t hash = static_cast<size_t>(mark - spelling.begin());
     result.name = spelling.substr(0, hash);
     if (spelling.substr(hash + 1).getAsInteger(10, result.number))
       return emitError("invalid SSA value result number");
@@ -651,7 +737,8 @@ ParseResult OperationParser::parseOperation(Block *block) {
       if (getToken().isNot(Token::percent_identifier))
         return emitWrongTokenError("SSA value name");
       ResultGroup group{getTokenSpelling(), 1, getToken().getLoc()};
-      if (group.name.contains('#'))
+      const char *mark = state.lex.getResultNumberMark();
+      if (mark && mark >= group.name.begin() && mark < group.name.end())
         return emitError("expected a result name without '#'");
       consumeToken();
       if (consumeIf(Token::colon)) {
@@ -786,16 +873,22 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   if (parseToken(Token::colon, "':' followed by the operation's type"))
     return dropRegions(), nullptr;
   SMLoc typeLoc = getToken().getLoc();
-  SmallVector<Type, 4> inputs, results;
   if (getToken().isNot(Token::l_paren)) {
     emitWrongTokenError("function type");
     return dropRegions(), nullptr;
   }
-  if (!reuseFunctionType(typeLoc.getPointer(), inputs, results)) {
-    if (parseTypeListParens(inputs) || parseToken(Token::arrow, "'->' in the operation's type") ||
-        parseFunctionResultTypes(results))
+  // Nothing parses a type between here and the op's creation, so the
+  // remembered types may be used in place.
+  SmallVector<Type, 4> parsedInputs, parsedResults;
+  ArrayRef<Type> inputs = lastFunctionType.inputs, results = lastFunctionType.results;
+  if (!reuseFunctionType(typeLoc.getPointer())) {
+    if (parseTypeListParens(parsedInputs) ||
+        parseToken(Token::arrow, "'->' in the operation's type") ||
+        parseFunctionResultTypes(parsedResults))
       return dropRegions(), nullptr;
-    rememberFunctionType(typeLoc.getPointer(), inputs, results);
+    rememberFunctionType(typeLoc.getPointer(), parsedInputs, parsedResults);
+    inputs = parsedInputs;
+    results = parsedResults;
   }
   if (operands.size() != inputs.size()) {
     emitError(typeLoc, "number of operands and types do not match: got ")
@@ -894,8 +987,7 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
   return op;
 }
 
-bool OperationParser::reuseFunctionType(const char *start, SmallVectorImpl<Type> &inputs,
-                                        SmallVectorImpl<Type> &results) {
+bool OperationParser::reuseFunctionType(const char *start) {
   StringRef text = lastFunctionType.text;
   const char *end = state.lex.getBufferEnd();
   if (text.empty() || size_t(end - start) < text.size() ||
@@ -910,8 +1002,6 @@ bool OperationParser::reuseFunctionType(const char *start, SmallVectorImpl<Type>
         c == '$' || c == '.' || c == '-')
       return false;
   }
-  inputs.assign(lastFunctionType.inputs.begin(), lastFunctionType.inputs.end());
-  results.assign(lastFunctionType.results.begin(), lastFunctionType.results.end());
   resetToken(after);
   return true;
 }

@@ -120,7 +120,8 @@ ParseResult Parser::enterNesting(SMLoc loc) {
   if (state.depth >= kMaxNestingDepth)
     return emitError(loc, "nesting is too deep: more than ")
            << kMaxNestingDepth << " levels of regions, types or attributes";
-  ++state.depth;
+  if (++state.depth > state.peakDepth)
+    state.peakDepth = state.depth;
   return success();
 }
 

@@ -52,14 +52,22 @@ private:
     T value{};
   };
   static unsigned indexOf(StringRef key) {
-    // FNV-1a over the first and last few bytes is plenty for a few names.
-    uint32_t hash = 2166136261u ^ static_cast<uint32_t>(key.size());
+    // The first and last eight bytes are plenty for a few names.
     size_t n = key.size();
-    for (size_t i = 0; i < n && i < 8; ++i)
-      hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
-    for (size_t i = n > 8 ? n - 8 : n; i < n; ++i)
-      hash = (hash ^ static_cast<uint8_t>(key[i])) * 16777619u;
-    return (hash ^ (hash >> 15)) & ((1u << Bits) - 1);
+    const char *p = key.data();
+    uint64_t hash;
+    if (n >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, p, 8);
+      std::memcpy(&tail, p + n - 8, 8);
+      hash = head * 0x9E3779B97F4A7C15ull ^ (tail + n) * 0xC2B2AE3D27D4EB4Full;
+    } else {
+      hash = n;
+      for (size_t i = 0; i < n; ++i)
+        hash = (hash << 8) | static_cast<uint8_t>(p[i]);
+      hash *= 0x9E3779B97F4A7C15ull;
+    }
+    return static_cast<unsigned>(hash >> (64 - Bits));
   }
   Entry entries[1u << Bits];
 };
@@ -86,6 +94,21 @@ struct ParserState {
   /// Types spelled by a single keyword (i32, f32, index), by spelling; a
   /// miss just parses the keyword again.
   SpellingCache<Type> keywordTypeCache;
+  /// Dialect keyword parsers run so far: what they return may depend on
+  /// more than the text they read, so a dictionary that ran one is not
+  /// cached.
+  unsigned hookCalls = 0;
+  /// Deepest nesting reached since the innermost dictionary began.
+  unsigned peakDepth = 0;
+  /// Attribute dictionaries by their text: ops repeat a few of them, and
+  /// the same bytes always parse to the same dictionary.
+  struct CachedDictionary {
+    StringRef text;
+    DictionaryAttr dictionary;
+    /// Nesting levels the parse entered, counting the dictionary's own.
+    unsigned depth = 0;
+  };
+  CachedDictionary dictionaryCache[32];
 };
 
 class Parser {
@@ -185,6 +208,8 @@ private:
   Type parseMemRefType();
   Type parseIntegerTypeKeyword(StringRef spelling);
 
+  /// parseAttributeDict without the cache.
+  ParseResult parseAttributeDictBody(NamedAttrList &result);
   Attribute parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc);
   Attribute parseFloatAttr(Type type, bool negative, SMLoc loc);
   Attribute parseDenseArrayAttr();

@@ -15,9 +15,10 @@ static int hexDigitValue(char c) {
 }
 
 std::optional<uint64_t> Token::getUInt64IntegerValue() const {
-  if (kind != integer)
+  if (isNot(integer))
     return std::nullopt;
   bool hex = isHexInteger();
+  StringRef spelling = getSpelling();
   StringRef digits = hex ? spelling.drop_front(2) : spelling;
   unsigned radix = hex ? 16 : 10;
   uint64_t value = 0;
@@ -72,8 +73,8 @@ std::string decodeStringBody(StringRef body) {
 }
 
 std::string Token::getStringValue() const {
-  StringRef text = spelling;
-  if (kind == at_identifier)
+  StringRef text = getSpelling();
+  if (is(at_identifier))
     text = text.drop_front();
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
     return decodeStringBody(text.drop_front().drop_back());
@@ -81,7 +82,7 @@ std::string Token::getStringValue() const {
 }
 
 std::string Token::getSymbolReference() const {
-  StringRef text = spelling.drop_front();
+  StringRef text = getSpelling().drop_front();
   if (text.starts_with('"'))
     return getStringValue();
   return text.str();

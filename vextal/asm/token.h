@@ -53,25 +53,29 @@ public:
   };
 
   Token() = default;
-  Token(Kind kind, StringRef spelling) : kind(kind), spelling(spelling) {}
+  Token(Kind kind, StringRef spelling)
+      : ptr(spelling.data()), kindAndSize(uint64_t(kind) | (uint64_t(spelling.size()) << 8)) {}
 
-  Kind getKind() const { return kind; }
-  bool is(Kind k) const { return kind == k; }
-  bool isNot(Kind k) const { return kind != k; }
+  Kind getKind() const { return static_cast<Kind>(static_cast<uint8_t>(kindAndSize)); }
+  bool is(Kind k) const { return getKind() == k; }
+  bool isNot(Kind k) const { return getKind() != k; }
   template <typename... Ks> bool isAny(Kind k, Ks... ks) const {
+    Kind kind = getKind();
     return kind == k || ((kind == ks) || ...);
   }
   /// A bare identifier spelled `keyword`.
-  bool isKeyword(StringRef keyword) const { return kind == bare_identifier && spelling == keyword; }
+  bool isKeyword(StringRef keyword) const {
+    return getKind() == bare_identifier && getSpelling() == keyword;
+  }
 
-  StringRef getSpelling() const { return spelling; }
-  SMLoc getLoc() const { return SMLoc::getFromPointer(spelling.data()); }
-  SMLoc getEndLoc() const { return SMLoc::getFromPointer(spelling.data() + spelling.size()); }
+  StringRef getSpelling() const { return StringRef(ptr, static_cast<size_t>(kindAndSize >> 8)); }
+  SMLoc getLoc() const { return SMLoc::getFromPointer(ptr); }
+  SMLoc getEndLoc() const { return SMLoc::getFromPointer(ptr + (kindAndSize >> 8)); }
 
   /// The value of an integer token when it fits 64 unsigned bits.
   std::optional<uint64_t> getUInt64IntegerValue() const;
   /// Whether an integer token is written in hexadecimal.
-  bool isHexInteger() const { return kind == integer && spelling.starts_with("0x"); }
+  bool isHexInteger() const { return is(integer) && getSpelling().starts_with("0x"); }
 
   /// The decoded contents of a string token (or of a quoted `@"..."`
   /// identifier). The lexer has checked the escapes.
@@ -83,8 +87,10 @@ public:
   static StringRef getKindName(Kind kind);
 
 private:
-  Kind kind = eof;
-  StringRef spelling;
+  // Sixteen bytes, so a token is returned in registers: the kind in the low
+  // byte, the length of the spelling above it.
+  const char *ptr = nullptr;
+  uint64_t kindAndSize = eof;
 };
 
 /// Decodes the body of a quoted string (without the quotes), whose escapes

@@ -165,6 +165,7 @@ Type Parser::parseNonFunctionType() {
     if (guard.failed())
       return {};
     consumeToken();
+    ++state.hookCalls;
     AsmParserImpl<AsmParser> asmParser(*this, loc);
     Type type = (*fn)(asmParser);
     if (!type && !hadError())
