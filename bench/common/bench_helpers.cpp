@@ -16,6 +16,11 @@ void opCountSizes(benchmark::internal::Benchmark *b) {
 }
 
 void runParseBenchmark(benchmark::State &state, VextalContext *context, const std::string &text) {
+  // One untimed parse first, as the many iterations at the small sizes have:
+  // otherwise the single iteration at 10^6 times the system handing out
+  // fresh pages (a first touch costs about 1 ms per MiB on this machine)
+  // rather than the parser.
+  parseBenchInput(context, text);
   for (auto _ : state) {
     OwningOpRef<Operation *> module = parseBenchInput(context, text);
     benchmark::DoNotOptimize(module.get());

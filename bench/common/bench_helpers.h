@@ -21,7 +21,8 @@ inline void setOpsPerSecond(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-/// Times parsing `text`; destroying the IR is left out.
+/// Times parsing `text` after one untimed parse; destroying the IR is left
+/// out.
 void runParseBenchmark(benchmark::State &state, VextalContext *context, const std::string &text);
 
 /// Times verifying `module`.
