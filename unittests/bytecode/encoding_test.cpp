@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -59,6 +61,39 @@ TEST_F(EncodingTest, VarIntsRoundTripAtTheirEdges) {
     int64_t read;
     ASSERT_TRUE(succeeded(in.reader.readSignedVarInt(read)));
     EXPECT_EQ(read, value);
+  }
+  EXPECT_TRUE(diagnostics.empty());
+}
+
+TEST_F(EncodingTest, InPlaceBlobsEqualCopiedOnesAtEveryLengthForm) {
+  // Lengths around the one-byte limit of the reserved length slot, and one
+  // needing three length bytes.
+  for (size_t length :
+       {size_t(0), size_t(1), size_t(127), size_t(128), size_t(300), size_t(20000)}) {
+    std::vector<uint8_t> content(length);
+    for (size_t i = 0; i < length; ++i)
+      content[i] = static_cast<uint8_t>(i * 7 + 1);
+    EncodingWriter copied, inPlace;
+    copied.writeByte(0xAB);
+    copied.writeBlob(content.data(), content.size());
+    copied.writeByte(0xCD);
+    inPlace.writeByte(0xAB);
+    size_t offset = inPlace.beginBlob();
+    for (uint8_t byte : content)
+      inPlace.writeByte(byte);
+    inPlace.endBlob(offset);
+    inPlace.writeByte(0xCD);
+    ASSERT_EQ(inPlace.size(), copied.size()) << length;
+    EXPECT_EQ(std::memcmp(inPlace.data(), copied.data(), copied.size()), 0) << length;
+
+    Reader in(ctx.get(), inPlace);
+    uint8_t first;
+    const uint8_t *data;
+    size_t size;
+    ASSERT_TRUE(succeeded(in.cursor.readByte(first)));
+    ASSERT_TRUE(succeeded(in.cursor.readBlob(data, size)));
+    ASSERT_EQ(size, length);
+    EXPECT_TRUE(std::equal(data, data + size, content.begin()));
   }
   EXPECT_TRUE(diagnostics.empty());
 }

@@ -156,6 +156,15 @@ const Case kCases[] = {
        return file.build();
      },
      "op name index 3 past the table of 1 entries"},
+    {"OpNameIndexAtTheTopOfTheRange",
+     [] {
+       // The largest index must not pass for "no name read yet".
+       FileBuilder file;
+       file.body.writeVarInt(1);
+       file.body.writeVarInt(~uint64_t(0));
+       return file.build();
+     },
+     "op name index 18446744073709551615 past the table of 1 entries"},
     {"AttributeIndexPastTable",
      [] {
        FileBuilder file;

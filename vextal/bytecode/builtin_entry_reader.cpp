@@ -180,17 +180,18 @@ Attribute readDictionary(TableReader &reader) {
   entries.reserve(count);
   StringRef previous;
   for (uint64_t i = 0; i != count; ++i) {
-    StringRef name;
+    StringAttr nameAttr;
     Attribute value;
-    if (failed(reader.readString(name)))
+    if (failed(reader.readStringAttr(nameAttr)))
       return Attribute();
+    StringRef name = nameAttr.getValue();
     if (i && !(previous < name))
       return (void)(reader.emitError()
                     << "dictionary key '" << name << "' is out of order or repeated"),
              Attribute();
     if (failed(reader.readAttribute(value)))
       return Attribute();
-    entries.push_back(NamedAttribute(StringAttr::get(reader.getContext(), name), value));
+    entries.push_back(NamedAttribute(nameAttr, value));
     previous = name;
   }
   return DictionaryAttr::get(reader.getContext(), entries);
@@ -302,10 +303,10 @@ Attribute readAttributeEntry(TableReader &reader) {
   case AttrCode::Float:
     return readFloat(reader);
   case AttrCode::String: {
-    StringRef value;
-    if (failed(reader.readString(value)))
+    StringAttr value;
+    if (failed(reader.readStringAttr(value)))
       return Attribute();
-    return StringAttr::get(ctx, value);
+    return value;
   }
   case AttrCode::Unit:
     return UnitAttr::get(ctx);
@@ -339,23 +340,23 @@ Attribute readAttributeEntry(TableReader &reader) {
     return DenseResourceElementsAttr::get(type, name);
   }
   case AttrCode::SymbolRef: {
-    StringRef root;
+    StringAttr root;
     uint64_t count;
-    if (failed(reader.readString(root)) || failed(reader.getCursor().readCount(count)))
+    if (failed(reader.readStringAttr(root)) || failed(reader.getCursor().readCount(count)))
       return Attribute();
     SmallVector<FlatSymbolRefAttr, 2> nested;
     nested.reserve(count);
     for (uint64_t i = 0; i != count; ++i) {
-      StringRef name;
-      if (failed(reader.readString(name)))
+      StringAttr name;
+      if (failed(reader.readStringAttr(name)))
         return Attribute();
-      nested.push_back(FlatSymbolRefAttr::get(ctx, name));
+      nested.push_back(FlatSymbolRefAttr::get(name));
     }
-    return SymbolRefAttr::get(StringAttr::get(ctx, root), nested);
+    return SymbolRefAttr::get(root, nested);
   }
   case AttrCode::FileLineColLoc: {
-    StringRef file;
-    if (failed(reader.readString(file)))
+    StringAttr file;
+    if (failed(reader.readStringAttr(file)))
       return Attribute();
     bool ok;
     unsigned line = readUnsigned32(reader, ok);
@@ -364,7 +365,7 @@ Attribute readAttributeEntry(TableReader &reader) {
     unsigned column = readUnsigned32(reader, ok);
     if (!ok)
       return Attribute();
-    return FileLineColLoc::get(ctx, file, line, column);
+    return FileLineColLoc::get(file, line, column);
   }
   case AttrCode::UnknownLoc:
     return UnknownLoc::get(ctx);

@@ -44,7 +44,7 @@ template <typename T> void writeAsText(TableWriter &writer, T value, bool isType
 } // namespace
 
 void writeTypeEntry(Type type, TableWriter &writer) {
-  if (auto encoder = lookupTypeBytecodeEncoder(type.getTypeID())) {
+  if (auto *encoder = writer.getTables().getTypeEncoder(type.getTypeID())) {
     writeCode(writer, TypeCode::Dialect);
     writer.writeOwnedString(encoder->name);
     encoder->write(type, writer);
@@ -97,7 +97,7 @@ void writeTypeEntry(Type type, TableWriter &writer) {
 }
 
 void writeAttributeEntry(Attribute attr, TableWriter &writer) {
-  if (auto encoder = lookupAttributeBytecodeEncoder(attr.getTypeID())) {
+  if (auto *encoder = writer.getTables().getAttributeEncoder(attr.getTypeID())) {
     writeCode(writer, AttrCode::Dialect);
     writer.writeOwnedString(encoder->name);
     encoder->write(attr, writer);

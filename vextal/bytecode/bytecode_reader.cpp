@@ -18,6 +18,7 @@
 #include "vextal/ir/operation_state.h"
 #include "vextal/ir/region.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -35,7 +36,8 @@ namespace {
 class OpReader {
 public:
   OpReader(ReaderTables &tables, const DiagnosticSink &sink)
-      : tables(tables), sink(sink), placeholders(std::make_unique<Block>()) {}
+      : tables(tables), sink(sink), placeholders(std::make_unique<Block>()),
+        emptyDictionary(DictionaryAttr::get(tables.getContext())) {}
 
   LogicalResult readBlockBody(EncodingReader &reader, Block *block, unsigned depth);
   /// Every id used was defined.
@@ -43,20 +45,58 @@ public:
 
 private:
   LogicalResult readOp(EncodingReader &reader, Block *block, unsigned depth);
+  /// The rest of an op from its properties on; off the common path, which
+  /// has no state to build.
+  [[gnu::noinline]] LogicalResult readWithProperties(EncodingReader &reader, Block *block,
+                                                     unsigned depth, Location loc,
+                                                     OperationName name, DictionaryAttr attrs,
+                                                     uint64_t flags);
+  /// Creates the op read so far (`resultTypes`, `operands`), then reads its
+  /// regions. Inlined into both callers: it is most of an op's work.
+  [[gnu::always_inline]] inline LogicalResult finishOp(EncodingReader &reader, Block *block,
+                                                       unsigned depth, Location loc,
+                                                       OperationName name, DictionaryAttr attrs,
+                                                       uint64_t flags, OpaqueProperties properties,
+                                                       Attribute propertiesAttr);
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
-  LogicalResult readLocation(EncodingReader &reader, Location &result);
-  /// An operand of an op with `pendingResults` results (defined after it).
-  LogicalResult readValue(EncodingReader &reader, size_t pendingResults, Value &result);
-  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
-  void defineValue(Value value) {
-    if (!forwardRefs.empty()) {
-      auto it = forwardRefs.find(values.size());
-      if (it != forwardRefs.end()) {
-        it->second.replaceAllUsesWith(value);
-        forwardRefs.erase(it);
-      }
+  LogicalResult readLocation(EncodingReader &reader, Location &result) {
+    uint64_t index;
+    Attribute attr;
+    if (failed(reader.readVarInt(index)) || failed(tables.getAttribute(reader, index, attr)))
+      return failure();
+    // Nearly every location is a file location; the general test is a call.
+    if (attr.getTypeID() == FileLineColLoc::getTypeID()) {
+      result = Location(attr);
+      return success();
     }
+    return checkLocation(reader, attr, result);
+  }
+  LogicalResult checkLocation(EncodingReader &reader, Attribute attr, Location &result);
+  /// An operand of an op with `pendingResults` results (defined after it).
+  LogicalResult readValue(EncodingReader &reader, size_t pendingResults, Value &result) {
+    uint64_t id;
+    if (failed(reader.readVarInt(id)))
+      return failure();
+    if (id < values.size()) {
+      result = values[id];
+      return success();
+    }
+    return readForwardRef(reader, id, pendingResults, result);
+  }
+  LogicalResult readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
+                               Value &result);
+  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
+  [[gnu::always_inline]] void defineValue(Value value) {
+    if (!forwardRefs.empty())
+      resolveForwardRef(value);
     values.push_back(value);
+  }
+  void resolveForwardRef(Value value) {
+    auto it = forwardRefs.find(values.size());
+    if (it != forwardRefs.end()) {
+      it->second.replaceAllUsesWith(value);
+      forwardRefs.erase(it);
+    }
   }
 
   ReaderTables &tables;
@@ -64,18 +104,23 @@ private:
   std::vector<Value> values;
   DenseMap<uint64_t, Value> forwardRefs;
   std::unique_ptr<Block> placeholders;
-  // Consecutive ops often share their name.
-  uint64_t lastNameIndex = ~uint64_t(0);
+  DictionaryAttr emptyDictionary;
+  // Consecutive ops often share their name. No index is reserved for
+  // "none yet" (any can be read), so the first op always looks its name up.
+  bool hasLastName = false;
+  uint64_t lastNameIndex = 0;
   OperationName lastName = OperationName(nullptr);
+  // The op being read; free again once it is created (before its regions).
+  SmallVector<Type, 4> resultTypes;
+  SmallVector<Value, 8> operands;
+  // Views of the two for Operation::create, which takes them by value: a
+  // range built just before the call is copied from stores still in
+  // flight, which stalls, so these are made well before.
+  TypeRange resultRange;
+  ValueRange operandRange;
 };
 
-LogicalResult OpReader::readLocation(EncodingReader &reader, Location &result) {
-  uint64_t index;
-  if (failed(reader.readVarInt(index)))
-    return failure();
-  Attribute attr;
-  if (failed(tables.getAttribute(reader, index, attr)))
-    return failure();
+LogicalResult OpReader::checkLocation(EncodingReader &reader, Attribute attr, Location &result) {
   auto loc = dyn_cast<LocationAttr>(attr);
   if (!loc)
     return reader.emitError() << "expected a location, but got " << attr;
@@ -83,14 +128,8 @@ LogicalResult OpReader::readLocation(EncodingReader &reader, Location &result) {
   return success();
 }
 
-LogicalResult OpReader::readValue(EncodingReader &reader, size_t pendingResults, Value &result) {
-  uint64_t id;
-  if (failed(reader.readVarInt(id)))
-    return failure();
-  if (id < values.size()) {
-    result = values[id];
-    return success();
-  }
+LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
+                                       Value &result) {
   // Past the results of the op being read, each value defined later takes
   // at least a byte of what is left.
   if (id - values.size() >= pendingResults + reader.remaining())
@@ -143,10 +182,11 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
   uint64_t nameIndex;
   if (failed(reader.readVarInt(nameIndex)))
     return failure();
-  if (nameIndex != lastNameIndex) {
+  if (nameIndex != lastNameIndex || !hasLastName) {
     if (failed(tables.getOpName(reader, nameIndex, lastName)))
       return failure();
     lastNameIndex = nameIndex;
+    hasLastName = true;
   }
   OperationName name = lastName;
   Location loc;
@@ -158,8 +198,7 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
   if (flags & ~uint64_t(OpFlag::kAll))
     return reader.emitError() << "unknown op flags " << flags;
 
-  OperationState state(loc, name);
-  DictionaryAttr attrs;
+  DictionaryAttr attrs = emptyDictionary;
   if (flags & OpFlag::kHasAttrs) {
     uint64_t index;
     Attribute attr;
@@ -168,38 +207,49 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     attrs = dyn_cast<DictionaryAttr>(attr);
     if (!attrs)
       return reader.emitError() << "expected an attribute dictionary, but got " << attr;
-  } else {
-    attrs = DictionaryAttr::get(tables.getContext());
   }
-  if (flags & OpFlag::kHasResults) {
-    uint64_t count;
-    if (failed(reader.readCount(count)))
-      return failure();
-    state.types.reserve(count);
-    for (uint64_t i = 0; i != count; ++i) {
-      uint64_t index;
-      Type type;
-      if (failed(reader.readVarInt(index)) || failed(tables.getType(reader, index, type)))
-        return failure();
-      state.types.push_back(type);
-    }
-  }
-  if (flags & OpFlag::kHasOperands) {
-    uint64_t count;
-    if (failed(reader.readCount(count)))
-      return failure();
-    state.operands.reserve(count);
-    for (uint64_t i = 0; i != count; ++i) {
-      Value value;
-      if (failed(readValue(reader, state.types.size(), value)))
-        return failure();
-      state.operands.push_back(value);
-    }
-  }
-  if (flags & OpFlag::kHasProperties) {
-    if (failed(readProperties(reader, name, state)))
+  // The ranges over the two arrays are made as soon as their sizes are
+  // known, before the entries are read: see resultRange.
+  uint64_t numResults = 0;
+  if ((flags & OpFlag::kHasResults) && failed(reader.readCount(numResults)))
+    return failure();
+  resultTypes.resize(numResults);
+  resultRange = TypeRange(ArrayRef<Type>(resultTypes));
+  for (Type &type : resultTypes) {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)) || failed(tables.getType(reader, index, type)))
       return failure();
   }
+  uint64_t numOperands = 0;
+  if ((flags & OpFlag::kHasOperands) && failed(reader.readCount(numOperands)))
+    return failure();
+  operands.resize(numOperands);
+  operandRange = ValueRange(ArrayRef<Value>(operands));
+  for (Value &value : operands)
+    if (failed(readValue(reader, numResults, value)))
+      return failure();
+  if (flags & OpFlag::kHasProperties)
+    return readWithProperties(reader, block, depth, loc, name, attrs, flags);
+  return finishOp(reader, block, depth, loc, name, attrs, flags, OpaqueProperties(), Attribute());
+}
+
+LogicalResult OpReader::readWithProperties(EncodingReader &reader, Block *block, unsigned depth,
+                                           Location loc, OperationName name, DictionaryAttr attrs,
+                                           uint64_t flags) {
+  // What the properties readers fill in; it also owns the record until the
+  // op has copied it.
+  OperationState state(loc, name);
+  state.types.append(resultTypes.begin(), resultTypes.end());
+  state.operands.append(operands.begin(), operands.end());
+  if (failed(readProperties(reader, name, state)))
+    return failure();
+  return finishOp(reader, block, depth, loc, name, attrs, flags, state.getRawProperties(),
+                  state.propertiesAttr);
+}
+
+LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned depth, Location loc,
+                                 OperationName name, DictionaryAttr attrs, uint64_t flags,
+                                 OpaqueProperties properties, Attribute propertiesAttr) {
   uint64_t numRegions = 0;
   if (flags & OpFlag::kHasRegions) {
     // Each region takes at least its block count.
@@ -211,21 +261,23 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
       return reader.emitError() << "regions nest deeper than " << kMaxNestingDepth;
   }
 
-  // The dictionary is used as read (the state's list would be rebuilt into
-  // the same dictionary).
-  Operation *op = Operation::create(loc, name, state.types, state.operands, attrs,
-                                    state.getRawProperties(), static_cast<unsigned>(numRegions));
+  // The dictionary is used as read (a state's list would be rebuilt into the
+  // same dictionary).
+  Operation *op = Operation::create(loc, name, resultRange, operandRange, attrs, properties,
+                                    static_cast<unsigned>(numRegions));
   block->push_back(op);
-  if (state.propertiesAttr) {
+  if (propertiesAttr) {
     auto emitError = [&] { return reader.emitError(); };
-    if (failed(op->setPropertiesFromAttribute(state.propertiesAttr, emitError)))
+    if (failed(op->setPropertiesFromAttribute(propertiesAttr, emitError)))
       return failure();
   }
   for (Value result : op->getResults())
     defineValue(result);
-  for (Region &region : op->getRegions())
-    if (failed(readRegion(reader, region, depth + 1)))
-      return failure();
+  // Finding the regions is a call; most ops have none.
+  if (numRegions)
+    for (Region &region : op->getRegions())
+      if (failed(readRegion(reader, region, depth + 1)))
+        return failure();
   return success();
 }
 
@@ -262,6 +314,12 @@ LogicalResult OpReader::readBlockBody(EncodingReader &reader, Block *block, unsi
   uint64_t numOps;
   if (failed(reader.readCount(numOps)))
     return failure();
+  // Most ops define a value. Each op takes at least three bytes, which bounds
+  // the room made; it grows geometrically, so that many small blocks do not
+  // each reallocate.
+  size_t expected = values.size() + std::min<size_t>(numOps, reader.remaining() / 3);
+  if (expected > values.capacity())
+    values.reserve(std::max(expected, values.capacity() * 2));
   for (uint64_t i = 0; i != numOps; ++i)
     if (failed(readOp(reader, block, depth)))
       return failure();

@@ -47,35 +47,54 @@ uint64_t WriterTables::internOpName(OperationName name) {
   return it->second;
 }
 
+const AttributeBytecodeEncoder *WriterTables::getAttributeEncoder(TypeID kind) {
+  if (kind.getAsOpaquePointer() != lastAttrKind) {
+    lastAttrKind = kind.getAsOpaquePointer();
+    lastAttrEncoder = lookupAttributeBytecodeEncoder(kind);
+  }
+  return lastAttrEncoder.get();
+}
+
+const TypeBytecodeEncoder *WriterTables::getTypeEncoder(TypeID kind) {
+  if (kind.getAsOpaquePointer() != lastTypeKind) {
+    lastTypeKind = kind.getAsOpaquePointer();
+    lastTypeEncoder = lookupTypeBytecodeEncoder(kind);
+  }
+  return lastTypeEncoder.get();
+}
+
 void WriterTables::encodeEntries() {
-  EncodingWriter entry;
-  TableWriter writer(*this, entry);
+  // Each entry is encoded in place, its length put in front afterwards.
+  TableWriter typeWriter(*this, typeTable);
+  TableWriter attrWriter(*this, attrTable);
   // Encoding an entry may intern further entries of either table.
-  while (numTypesEncoded < types.size() || numAttrsEncoded < attrs.size()) {
-    while (numTypesEncoded < types.size()) {
-      entry.clear();
-      writeTypeEntry(types[numTypesEncoded++], writer);
-      typeTable.writeBlob(entry);
+  while (numTypesEncoded < typeIds.size() || numAttrsEncoded < attrIds.size()) {
+    while (numTypesEncoded < typeIds.size()) {
+      size_t offset = typeTable.beginBlob();
+      writeTypeEntry(Type::getFromOpaquePointer(typeIds.getKey(numTypesEncoded++)), typeWriter);
+      typeTable.endBlob(offset);
     }
-    while (numAttrsEncoded < attrs.size()) {
-      entry.clear();
-      writeAttributeEntry(attrs[numAttrsEncoded++], writer);
-      attrTable.writeBlob(entry);
+    while (numAttrsEncoded < attrIds.size()) {
+      size_t offset = attrTable.beginBlob();
+      writeAttributeEntry(Attribute::getFromOpaquePointer(attrIds.getKey(numAttrsEncoded++)),
+                          attrWriter);
+      attrTable.endBlob(offset);
     }
   }
 }
 
-void WriterTables::emitTables(EncodingWriter &out) const {
-  out.writeVarInt(strings.size());
+void WriterTables::emitTables(EncodingWriter &scratch, raw_ostream &os) const {
+  scratch.writeVarInt(strings.size());
   for (StringRef string : strings)
-    out.writeBlob(string.data(), string.size());
-  out.writeVarInt(opNameStrings.size());
+    scratch.writeBlob(string.data(), string.size());
+  scratch.writeVarInt(opNameStrings.size());
   for (uint64_t index : opNameStrings)
-    out.writeVarInt(index);
-  out.writeVarInt(types.size());
-  out.writeBytes(typeTable.data(), typeTable.size());
-  out.writeVarInt(attrs.size());
-  out.writeBytes(attrTable.data(), attrTable.size());
+    scratch.writeVarInt(index);
+  scratch.writeVarInt(typeIds.size());
+  scratch.writeBytes(typeTable.data(), typeTable.size());
+  scratch.writeVarInt(attrIds.size());
+  os.write(reinterpret_cast<const char *>(scratch.data()), scratch.size());
+  os.write(reinterpret_cast<const char *>(attrTable.data()), attrTable.size());
 }
 
 //===----------------------------------------------------------------------===//
@@ -94,11 +113,11 @@ private:
   /// Ids of every value in the tree, for uses the recent ones do not cover.
   void numberValues(Operation *op) {
     for (Value result : op->getResults())
-      valueIds.insert(result.getAsOpaquePointer(), nextValueId++);
+      valueIds.insert(result.getAsOpaquePointer());
     for (Region &region : op->getRegions())
       for (Block &block : region) {
         for (BlockArgument arg : block.getArguments())
-          valueIds.insert(arg.getAsOpaquePointer(), nextValueId++);
+          valueIds.insert(arg.getAsOpaquePointer());
         for (Operation &nested : block)
           numberValues(&nested);
       }
@@ -152,10 +171,8 @@ private:
 
   WriterTables &tables;
   EncodingWriter body;
-  EncodingWriter properties;
   Operation *root;
   PointerIdMap valueIds;
-  uint64_t nextValueId = 0;
   bool numbered = false;
   struct RecentValue {
     const void *key = nullptr;
@@ -211,15 +228,15 @@ void OpWriter::writeOp(Operation *op) {
 }
 
 void OpWriter::writeProperties(Operation *op) {
-  // Written aside first: the blob's length comes before its bytes. Nested
+  // Written in place: the blob's length is put in front afterwards. Nested
   // ops never interleave here (properties hold no regions).
-  properties.clear();
-  TableWriter propertyWriter(tables, properties);
+  size_t offset = body.beginBlob();
+  TableWriter propertyWriter(tables, body);
   if (auto *model = op->getName().getInterface<BytecodeOpInterface>())
     model->writeProperties(model, op, propertyWriter);
   else
     propertyWriter.writeOptionalAttribute(op->getPropertiesAsAttribute());
-  body.writeBlob(properties);
+  body.endBlob(offset);
 }
 
 void OpWriter::writeRegion(Region &region) {
@@ -234,7 +251,10 @@ void OpWriter::writeRegion(Region &region) {
     }
     if (!hasOps)
       continue;
-    body.writeVarInt(block.getOperations().size());
+    size_t numOps = block.getOperations().size();
+    // Ops mostly have a location of their own.
+    tables.reserveAttributes(numOps);
+    body.writeVarInt(numOps);
     for (Operation &nested : block)
       writeOp(&nested);
   }
@@ -265,8 +285,7 @@ LogicalResult writeBytecodeToFile(Operation *op, raw_ostream &os,
   header.writeBytes(kMagic, sizeof(kMagic));
   header.writeVarInt(static_cast<uint64_t>(version));
   header.writeBlob(config.getProducer().data(), config.getProducer().size());
-  tables.emitTables(header);
-  os.write(reinterpret_cast<const char *>(header.data()), header.size());
+  tables.emitTables(header, os);
   os.write(reinterpret_cast<const char *>(writer.getBody().data()), writer.getBody().size());
   return success();
 }

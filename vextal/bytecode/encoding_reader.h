@@ -41,8 +41,10 @@ public:
   uint64_t getOffset() const { return static_cast<uint64_t>(pos - sink->bufferStart); }
 
   LogicalResult readByte(uint8_t &result) {
-    if (pos == end)
-      return emitEndOfData();
+    if (pos == end) {
+      reportEndOfData();
+      return failure();
+    }
     result = *pos++;
     return success();
   }
@@ -53,7 +55,7 @@ public:
       result = *pos++;
       return success();
     }
-    return readVarIntSlow(result);
+    return readMultiByteVarInt(result);
   }
 
   LogicalResult readSignedVarInt(int64_t &result) {
@@ -72,16 +74,17 @@ public:
     if (failed(readVarInt(result)))
       return failure();
     if (minBytes && result > remaining() / minBytes) {
-      pos = start;
-      return emitError() << "count " << result << " runs past the end of the data";
+      reportCountPastEnd(start, result);
+      return failure();
     }
     return success();
   }
 
   LogicalResult readBytes(size_t size, const uint8_t *&result) {
-    if (size > remaining())
-      return emitError() << "length " << uint64_t(size) << " runs past the end of the data ("
-                         << uint64_t(remaining()) << " bytes left)";
+    if (size > remaining()) {
+      reportLengthPastEnd(pos, size);
+      return failure();
+    }
     result = pos;
     pos += size;
     return success();
@@ -94,10 +97,8 @@ public:
     if (failed(readVarInt(length)))
       return failure();
     if (length > remaining()) {
-      uint64_t left = remaining();
-      pos = start;
-      return emitError() << "length " << length << " runs past the end of the data (" << left
-                         << " bytes left)";
+      reportLengthPastEnd(start, length);
+      return failure();
     }
     data = pos;
     size = static_cast<size_t>(length);
@@ -105,12 +106,69 @@ public:
     return success();
   }
 
+  /// Decodes a varint at `pos`, before `end`, without reporting anything:
+  /// false for one that runs past `end` or overflows (`pos` is then left
+  /// unchanged).
+  static bool decodeVarInt(const uint8_t *&pos, const uint8_t *end, uint64_t &result) {
+    if (pos != end && *pos < 0x80) {
+      result = *pos++;
+      return true;
+    }
+    const uint8_t *p = pos;
+    uint64_t value = 0;
+    for (unsigned shift = 0; p != end; shift += 7) {
+      uint8_t byte = *p++;
+      // The 10th byte holds bit 63 only.
+      if (shift == 63 && byte > 1)
+        return false;
+      value |= uint64_t(byte & 0x7F) << shift;
+      if (!(byte & 0x80)) {
+        pos = p;
+        result = value;
+        return true;
+      }
+    }
+    return false;
+  }
+
   /// Skips to a position inside the same data.
   void reset(const uint8_t *newPos) { pos = newPos; }
 
 private:
-  LogicalResult readVarIntSlow(uint64_t &result);
-  LogicalResult emitEndOfData() { return emitError() << "unexpected end of data"; }
+  LogicalResult readMultiByteVarInt(uint64_t &result) {
+    // With the longest form's ten bytes left, no byte needs its own check.
+    if (static_cast<size_t>(end - pos) < 10)
+      return readVarIntNearEnd(result);
+    const uint8_t *p = pos;
+    uint64_t value = *p++ & 0x7F;
+    for (unsigned shift = 7; shift != 63; shift += 7) {
+      uint8_t byte = *p++;
+      value |= uint64_t(byte & 0x7F) << shift;
+      if (!(byte & 0x80)) {
+        pos = p;
+        result = value;
+        return success();
+      }
+    }
+    // The 10th byte holds bit 63 only.
+    if (*p > 1) {
+      reportOverflow();
+      return failure();
+    }
+    result = value | uint64_t(*p) << 63;
+    pos = p + 1;
+    return success();
+  }
+  /// The same, checking every byte against the end.
+  LogicalResult readVarIntNearEnd(uint64_t &result);
+
+  // The failure paths, kept out of line so the reads above stay small. The
+  // cursor is put back to `at` (the start of what was refused); a length's
+  // message counts the bytes left after the length itself.
+  void reportEndOfData();
+  void reportOverflow();
+  void reportCountPastEnd(const uint8_t *at, uint64_t count);
+  void reportLengthPastEnd(const uint8_t *at, uint64_t length);
 
   const DiagnosticSink *sink;
   const uint8_t *pos;

@@ -1,17 +1,26 @@
 //===- pointer_id_map.h - Ids of the bytecode writer's objects --*- C++ -*-===//
 //
 // Maps the values, attributes and types of the tree being written to their
-// ids. They are numbered about in the order their storage was allocated and
-// looked up soon after, so the table is indexed by the address itself
-// (linear probing): recent entries share cache lines, which a mixing hash
-// would scatter over a table far larger than the caches.
+// ids, given in insertion order. They were mostly allocated in the order they
+// are inserted and are looked up soon after, so the home slot is taken from
+// the address itself (linear probing): recent entries share cache lines,
+// which a mixing hash would scatter over a table far larger than the caches.
+// The address bits above the table size are folded in, so that storage of
+// one large size allocated in a row does not pile onto a few slots.
+//
+// A slot is 8 bytes (a tag of the address and the id); the keys live in a
+// separate array in id order, which is also what a rehash walks.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef VEXTAL_BYTECODE_POINTER_ID_MAP_H
 #define VEXTAL_BYTECODE_POINTER_ID_MAP_H
 
+#include "vextal/support/imports.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -21,59 +30,105 @@ class PointerIdMap {
 public:
   static constexpr uint64_t kNotFound = ~uint64_t(0);
 
+  PointerIdMap() = default;
+  PointerIdMap(const PointerIdMap &) = delete;
+  PointerIdMap &operator=(const PointerIdMap &) = delete;
+  ~PointerIdMap() { std::free(slots); }
+
+  size_t size() const { return keys.size(); }
+  /// The key of id `id` (below size()).
+  const void *getKey(uint64_t id) const { return keys[id]; }
+
+  /// Room for `count` more keys without growing.
   void reserve(size_t count) {
-    size_t size = 16;
-    while (size < count * 2)
-      size *= 2;
-    if (size > slots.size())
-      rehash(size);
+    size_t wanted = (keys.size() + count) * 2;
+    if (wanted > numSlots) {
+      size_t newSize = numSlots ? numSlots : kMinSlots;
+      while (newSize < wanted)
+        newSize *= 2;
+      rehash(newSize);
+    }
+    // Geometric, like the slots: many small reservations must not each
+    // reallocate.
+    if (keys.size() + count > keys.capacity())
+      keys.reserve(std::max(keys.size() + count, keys.capacity() * 2));
   }
 
-  /// The id of `key`, given `id` when it had none; second: whether it was
-  /// inserted.
-  std::pair<uint64_t, bool> insert(const void *key, uint64_t id) {
-    if ((numEntries + 1) * 2 > slots.size())
-      rehash(slots.empty() ? 16 : slots.size() * 2);
-    Slot &slot = findSlot(key);
-    if (slot.key)
-      return {slot.id, false};
-    slot = {key, id};
-    ++numEntries;
-    return {id, true};
+  /// The id of `key`, given the next id (size()) when it had none; second:
+  /// whether it was inserted.
+  std::pair<uint64_t, bool> insert(const void *key) {
+    if ((keys.size() + 1) * 2 > numSlots)
+      rehash(numSlots ? numSlots * 2 : kMinSlots);
+    uint64_t bits = reinterpret_cast<uintptr_t>(key) >> 3;
+    uint64_t tag = getTag(bits);
+    size_t mask = numSlots - 1;
+    for (size_t index = getHome(bits);; index = (index + 1) & mask) {
+      uint64_t slot = slots[index];
+      if (!slot) {
+        uint64_t id = keys.size();
+        if (id + 1 > kIdMask)
+          report_fatal_error("too many entries to number in one bytecode file");
+        slots[index] = tag | (id + 1);
+        keys.push_back(key);
+        return {id, true};
+      }
+      if ((slot & ~kIdMask) == tag && keys[(slot & kIdMask) - 1] == key)
+        return {(slot & kIdMask) - 1, false};
+    }
   }
 
   uint64_t lookup(const void *key) const {
-    if (slots.empty())
+    if (!numSlots)
       return kNotFound;
-    const Slot &slot = const_cast<PointerIdMap *>(this)->findSlot(key);
-    return slot.key ? slot.id : kNotFound;
+    uint64_t bits = reinterpret_cast<uintptr_t>(key) >> 3;
+    uint64_t tag = getTag(bits);
+    size_t mask = numSlots - 1;
+    for (size_t index = getHome(bits);; index = (index + 1) & mask) {
+      uint64_t slot = slots[index];
+      if (!slot)
+        return kNotFound;
+      if ((slot & ~kIdMask) == tag && keys[(slot & kIdMask) - 1] == key)
+        return (slot & kIdMask) - 1;
+    }
   }
 
 private:
-  struct Slot {
-    const void *key = nullptr;
-    uint64_t id = 0;
-  };
+  // Low bits: id + 1 (0 marks a free slot); high bits: the tag.
+  static constexpr unsigned kIdBits = 40;
+  static constexpr uint64_t kIdMask = (uint64_t(1) << kIdBits) - 1;
+  static constexpr size_t kMinSlots = 16;
 
-  Slot &findSlot(const void *key) {
-    size_t mask = slots.size() - 1;
-    // Storage is at least 8-byte aligned.
-    size_t index = (reinterpret_cast<uintptr_t>(key) >> 3) & mask;
-    while (slots[index].key && slots[index].key != key)
-      index = (index + 1) & mask;
-    return slots[index];
+  static uint64_t getTag(uint64_t bits) {
+    return ((bits * 0x9E3779B97F4A7C15ull) >> kIdBits) << kIdBits;
+  }
+  size_t getHome(uint64_t bits) const {
+    return static_cast<size_t>(bits + (bits >> slotBits)) & (numSlots - 1);
   }
 
-  void rehash(size_t size) {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(size, Slot());
-    for (const Slot &slot : old)
-      if (slot.key)
-        findSlot(slot.key) = slot;
+  void rehash(size_t newSize) {
+    std::free(slots);
+    // Fresh zeroed pages cost nothing until touched.
+    slots = static_cast<uint64_t *>(std::calloc(newSize, sizeof(uint64_t)));
+    if (!slots)
+      report_fatal_error("out of memory writing bytecode");
+    numSlots = newSize;
+    slotBits = 0;
+    while ((size_t(1) << slotBits) < newSize)
+      ++slotBits;
+    size_t mask = newSize - 1;
+    for (size_t id = 0, e = keys.size(); id != e; ++id) {
+      uint64_t bits = reinterpret_cast<uintptr_t>(keys[id]) >> 3;
+      size_t index = getHome(bits);
+      while (slots[index])
+        index = (index + 1) & mask;
+      slots[index] = getTag(bits) | (id + 1);
+    }
   }
 
-  std::vector<Slot> slots;
-  size_t numEntries = 0;
+  uint64_t *slots = nullptr;
+  size_t numSlots = 0;
+  unsigned slotBits = 0;
+  std::vector<const void *> keys;
 };
 
 } // namespace vextal::bytecode

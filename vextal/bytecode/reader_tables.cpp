@@ -5,6 +5,9 @@
 #include "vextal/bytecode/format.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/dialect.h"
+#include "vextal/ir/location.h"
+
+#include <limits>
 
 namespace vextal::bytecode {
 
@@ -21,6 +24,7 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
       return failure();
     strings.emplace_back(reinterpret_cast<const char *>(data), size);
   }
+  stringAttrs.resize(strings.size());
 
   if (failed(reader.readCount(count)))
     return failure();
@@ -29,49 +33,50 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
     uint64_t index;
     if (failed(reader.readVarInt(index)))
       return failure();
-    if (index >= strings.size())
-      return reader.emitError() << "string index " << index << " past the table of "
-                                << uint64_t(strings.size()) << " entries";
+    if (index >= strings.size()) {
+      reportIndexPastTable(reader, "string", index, strings.size());
+      return failure();
+    }
     opNameStrings.push_back(index);
   }
   opNames.resize(opNameStrings.size());
 
-  if (failed(readEntries(reader, typeEntries)))
+  if (failed(readEntries(reader, types)) || failed(readEntries(reader, attrs)))
     return failure();
-  types.resize(typeEntries.size());
-  if (failed(readEntries(reader, attrEntries)))
-    return failure();
-  attrs.resize(attrEntries.size());
+  numTypes = types.size();
+  numAttrs = attrs.size();
   return success();
 }
 
-LogicalResult ReaderTables::readEntries(EncodingReader &reader, std::vector<Entry> &entries) {
+template <typename T>
+LogicalResult ReaderTables::readEntries(EncodingReader &reader, std::vector<Entry<T>> &entries) {
   uint64_t count;
   if (failed(reader.readCount(count)))
     return failure();
-  entries.resize(count);
-  for (Entry &entry : entries) {
+  // One pass: a file holds about one location entry per op.
+  entries.reserve(count);
+  for (uint64_t i = 0; i != count; ++i) {
+    const uint8_t *begin;
     size_t size;
-    if (failed(reader.readBlob(entry.begin, size)))
+    if (failed(reader.readBlob(begin, size)))
       return failure();
-    entry.end = entry.begin + size;
+    entries.push_back({begin, begin + size, T()});
   }
   return success();
 }
 
-LogicalResult ReaderTables::getString(EncodingReader &reader, uint64_t index, StringRef &result) {
-  if (index >= strings.size())
-    return reader.emitError() << "string index " << index << " past the table of "
-                              << uint64_t(strings.size()) << " entries";
-  result = strings[index];
-  return success();
+void ReaderTables::reportIndexPastTable(EncodingReader &reader, const char *kind, uint64_t index,
+                                        size_t tableSize) {
+  (void)(reader.emitError() << kind << " index " << index << " past the table of "
+                            << uint64_t(tableSize) << " entries");
 }
 
 LogicalResult ReaderTables::getOpName(EncodingReader &reader, uint64_t index,
                                       OperationName &result) {
-  if (index >= opNames.size())
-    return reader.emitError() << "op name index " << index << " past the table of "
-                              << uint64_t(opNames.size()) << " entries";
+  if (index >= opNames.size()) {
+    reportIndexPastTable(reader, "op name", index, opNames.size());
+    return failure();
+  }
   if (opNames[index]) {
     result = *opNames[index];
     return success();
@@ -120,46 +125,73 @@ private:
 
 template <typename T>
 LogicalResult ReaderTables::getEntry(EncodingReader &reader, uint64_t index, const char *kind,
-                                     std::vector<Entry> &entries, std::vector<T> &values,
-                                     T (*decode)(TableReader &), T &result) {
-  if (index >= entries.size())
-    return reader.emitError() << kind << " index " << index << " past the table of "
-                              << uint64_t(entries.size()) << " entries";
-  Entry &entry = entries[index];
-  if (entry.state == Entry::Done) {
-    result = values[index];
+                                     std::vector<Entry<T>> &entries, T (*decode)(TableReader &),
+                                     T &result) {
+  if (index >= entries.size()) {
+    reportIndexPastTable(reader, kind, index, entries.size());
+    return failure();
+  }
+  Entry<T> &entry = entries[index];
+  if (entry.value) {
+    result = entry.value;
     return success();
   }
-  if (entry.state == Entry::Decoding)
+  if (!entry.begin)
     return reader.emitError() << kind << " #" << index << " refers to itself";
   DepthGuard guard(depth);
   if (guard.tooDeep())
     return reader.emitError() << "types and attributes nest deeper than " << kMaxNestingDepth;
-  entry.state = Entry::Decoding;
-  EncodingReader entryReader(sink, entry.begin, entry.end);
+  const uint8_t *begin = entry.begin;
+  entry.begin = nullptr;
+  EncodingReader entryReader(sink, begin, entry.end);
   TableReader tableReader(*this, entryReader);
   T value = decode(tableReader);
-  if (!value) {
-    entry.state = Entry::Pending;
+  // `entries` is not resized while decoding, so `entry` still refers to it.
+  entry.begin = begin;
+  if (!value)
     return failure();
-  }
-  if (!entryReader.atEnd()) {
-    entry.state = Entry::Pending;
+  if (!entryReader.atEnd())
     return entryReader.emitError() << "unexpected bytes after " << kind << " #" << index;
-  }
-  entry.state = Entry::Done;
-  values[index] = value;
+  entry.value = value;
   result = value;
   return success();
 }
 
-LogicalResult ReaderTables::getType(EncodingReader &reader, uint64_t index, Type &result) {
-  return getEntry(reader, index, "type", typeEntries, types, &readTypeEntry, result);
+LogicalResult ReaderTables::decodeType(EncodingReader &reader, uint64_t index, Type &result) {
+  return getEntry(reader, index, "type", types, &readTypeEntry, result);
 }
 
-LogicalResult ReaderTables::getAttribute(EncodingReader &reader, uint64_t index,
-                                         Attribute &result) {
-  return getEntry(reader, index, "attribute", attrEntries, attrs, &readAttributeEntry, result);
+Attribute ReaderTables::decodeFileLocation(const Entry<Attribute> &entry) {
+  const uint8_t *pos = entry.begin;
+  // The code is one byte.
+  if (pos == entry.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
+    return Attribute();
+  ++pos;
+  uint64_t file, line, column;
+  if (!EncodingReader::decodeVarInt(pos, entry.end, file) || file >= strings.size() ||
+      !EncodingReader::decodeVarInt(pos, entry.end, line) ||
+      !EncodingReader::decodeVarInt(pos, entry.end, column) || pos != entry.end ||
+      line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
+    return Attribute();
+  if (!stringAttrs[file])
+    stringAttrs[file] = StringAttr::get(context, strings[file]);
+  return FileLineColLoc::get(stringAttrs[file], static_cast<unsigned>(line),
+                             static_cast<unsigned>(column));
+}
+
+LogicalResult ReaderTables::decodeAttribute(EncodingReader &reader, uint64_t index,
+                                            Attribute &result) {
+  // Files hold a location per op: the common entry skips the general path
+  // (it refers to no other entry, so it can neither cycle nor nest; the
+  // depth test keeps the general path's limit).
+  if (index < numAttrs && attrs[index].begin && depth < kMaxNestingDepth) {
+    if (Attribute loc = decodeFileLocation(attrs[index])) {
+      attrs[index].value = loc;
+      result = loc;
+      return success();
+    }
+  }
+  return getEntry(reader, index, "attribute", attrs, &readAttributeEntry, result);
 }
 
 } // namespace vextal::bytecode

@@ -36,34 +36,79 @@ public:
 
   /// Entry `index`, decoded on first use. Errors are reported at the
   /// position of `reader` (where the reference was read) or inside the entry.
-  LogicalResult getString(EncodingReader &reader, uint64_t index, StringRef &result);
-  LogicalResult getType(EncodingReader &reader, uint64_t index, Type &result);
-  LogicalResult getAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
+  LogicalResult getString(EncodingReader &reader, uint64_t index, StringRef &result) {
+    if (index >= strings.size()) {
+      reportIndexPastTable(reader, "string", index, strings.size());
+      return failure();
+    }
+    result = strings[index];
+    return success();
+  }
+  /// String `index` as an attribute, made once per index.
+  LogicalResult getStringAttr(EncodingReader &reader, uint64_t index, StringAttr &result) {
+    if (index >= strings.size()) {
+      reportIndexPastTable(reader, "string", index, strings.size());
+      return failure();
+    }
+    if (!stringAttrs[index])
+      stringAttrs[index] = StringAttr::get(context, strings[index]);
+    result = stringAttrs[index];
+    return success();
+  }
+  LogicalResult getType(EncodingReader &reader, uint64_t index, Type &result) {
+    // A decoded entry is never null.
+    if (index < numTypes && types[index].value) {
+      result = types[index].value;
+      return success();
+    }
+    return decodeType(reader, index, result);
+  }
+  LogicalResult getAttribute(EncodingReader &reader, uint64_t index, Attribute &result) {
+    if (index < numAttrs && attrs[index].value) {
+      result = attrs[index].value;
+      return success();
+    }
+    return decodeAttribute(reader, index, result);
+  }
   LogicalResult getOpName(EncodingReader &reader, uint64_t index, OperationName &result);
 
 private:
-  struct Entry {
-    const uint8_t *begin = nullptr;
-    const uint8_t *end = nullptr;
-    enum : uint8_t { Pending, Decoding, Done } state = Pending;
+  /// A type or attribute entry: its bytes, and its value once decoded.
+  /// `begin` is null while the entry is being decoded (a reference to it
+  /// then is a cycle).
+  template <typename T> struct Entry {
+    const uint8_t *begin;
+    const uint8_t *end;
+    T value;
   };
-  LogicalResult readEntries(EncodingReader &reader, std::vector<Entry> &entries);
+  template <typename T>
+  LogicalResult readEntries(EncodingReader &reader, std::vector<Entry<T>> &entries);
+  /// A well-formed file location entry, decoded without the general
+  /// machinery; null for anything else, which then takes the general path.
+  [[gnu::always_inline]] inline Attribute decodeFileLocation(const Entry<Attribute> &entry);
+  /// The first use of an entry (or a bad index).
+  LogicalResult decodeType(EncodingReader &reader, uint64_t index, Type &result);
+  LogicalResult decodeAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
+  static void reportIndexPastTable(EncodingReader &reader, const char *kind, uint64_t index,
+                                   size_t tableSize);
   /// The shared lazy decoding of a type or attribute entry; `kind` names the
   /// table in messages.
   template <typename T>
   LogicalResult getEntry(EncodingReader &reader, uint64_t index, const char *kind,
-                         std::vector<Entry> &entries, std::vector<T> &values,
-                         T (*decode)(TableReader &), T &result);
+                         std::vector<Entry<T>> &entries, T (*decode)(TableReader &), T &result);
 
   VextalContext *context;
   const DiagnosticSink &sink;
   int64_t version;
   std::vector<StringRef> strings;
+  std::vector<StringAttr> stringAttrs;
   std::vector<uint64_t> opNameStrings;
   std::vector<std::optional<OperationName>> opNames;
-  std::vector<Entry> typeEntries, attrEntries;
-  std::vector<Type> types;
-  std::vector<Attribute> attrs;
+  std::vector<Entry<Type>> types;
+  std::vector<Entry<Attribute>> attrs;
+  // The sizes of the two, fixed once read (a vector's size of 24-byte
+  // entries is a division).
+  size_t numTypes = 0, numAttrs = 0;
   unsigned depth = 0;
 };
 
@@ -113,6 +158,13 @@ public:
     if (failed(reader.readVarInt(index)))
       return failure();
     return tables.getString(reader, index, result);
+  }
+  /// A string ref read as an attribute.
+  LogicalResult readStringAttr(StringAttr &result) {
+    uint64_t index;
+    if (failed(reader.readVarInt(index)))
+      return failure();
+    return tables.getStringAttr(reader, index, result);
   }
   LogicalResult readBlob(ArrayRef<char> &result) override {
     const uint8_t *data;

@@ -11,6 +11,7 @@
 #define VEXTAL_BYTECODE_WRITER_TABLES_H
 
 #include "vextal/bytecode/dialect_bytecode_writer.h"
+#include "vextal/bytecode/dialect_encoders.h"
 #include "vextal/bytecode/encoding_writer.h"
 #include "vextal/bytecode/pointer_id_map.h"
 #include "vextal/ir/attribute.h"
@@ -19,6 +20,7 @@
 #include "vextal/support/imports.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,23 +45,29 @@ public:
   /// Keeps its own copy of `string`.
   uint64_t internOwnedString(StringRef string);
   uint64_t internType(Type type) {
-    auto [id, inserted] = typeIds.insert(type.getAsOpaquePointer(), types.size());
-    if (inserted)
-      types.push_back(type);
-    return id;
+    // Result types repeat from op to op.
+    if (type.getAsOpaquePointer() == lastType)
+      return lastTypeId;
+    lastType = type.getAsOpaquePointer();
+    lastTypeId = typeIds.insert(lastType).first;
+    return lastTypeId;
   }
   uint64_t internAttribute(Attribute attr) {
-    auto [id, inserted] = attrIds.insert(attr.getAsOpaquePointer(), attrs.size());
-    if (inserted)
-      attrs.push_back(attr);
-    return id;
+    return attrIds.insert(attr.getAsOpaquePointer()).first;
   }
+  /// Room for `count` more attributes (about one location per op).
+  void reserveAttributes(size_t count) { attrIds.reserve(count); }
   uint64_t internOpName(OperationName name);
 
   /// Encodes every entry interned so far and whatever they intern.
   void encodeEntries();
-  /// Strings, op names, types and attributes, in that order.
-  void emitTables(EncodingWriter &out) const;
+  /// Strings, op names, types and attributes, in that order: the small
+  /// parts go through `scratch`, the entry tables straight to `os`.
+  void emitTables(EncodingWriter &scratch, raw_ostream &os) const;
+
+  /// The encoders of kinds met, asked once per kind in a row.
+  const AttributeBytecodeEncoder *getAttributeEncoder(TypeID kind);
+  const TypeBytecodeEncoder *getTypeEncoder(TypeID kind);
 
   /// The first problem met (a null attribute where one is required).
   void setError(std::string message) {
@@ -79,13 +87,17 @@ private:
   std::vector<StringRef> strings;
   std::deque<std::string> ownedStrings;
   PointerIdMap typeIds;
-  std::vector<Type> types;
+  const void *lastType = nullptr;
+  uint64_t lastTypeId = 0;
   PointerIdMap attrIds;
-  std::vector<Attribute> attrs;
   DenseMap<const void *, uint64_t> opNameIds;
   std::vector<uint64_t> opNameStrings;
   EncodingWriter typeTable, attrTable;
   size_t numTypesEncoded = 0, numAttrsEncoded = 0;
+  const void *lastAttrKind = nullptr;
+  std::shared_ptr<const AttributeBytecodeEncoder> lastAttrEncoder;
+  const void *lastTypeKind = nullptr;
+  std::shared_ptr<const TypeBytecodeEncoder> lastTypeEncoder;
   std::string error;
 };
 
