@@ -36,17 +36,6 @@ Operation::Operation(Location location, OperationName name, unsigned numResults,
 
 Operation::~Operation() = default;
 
-Region *Operation::getRegionsPtr() const {
-  char *p = trailing();
-  if (hasOperandStorage)
-    p += sizeof(detail::OperandStorage) + size_t(inlineOperandCapacity) * sizeof(OpOperand);
-  return reinterpret_cast<Region *>(p);
-}
-
-void *Operation::getPropertiesPtr() const {
-  return reinterpret_cast<char *>(getRegionsPtr()) + size_t(numRegions) * sizeof(Region);
-}
-
 Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, NamedAttrList &&attributes,
                              OpaqueProperties properties, unsigned numRegions) {

@@ -280,8 +280,15 @@ private:
   OpOperand *getOpOperandsPtr() const {
     return hasOperandStorage ? getOperandStorage().operands : nullptr;
   }
-  Region *getRegionsPtr() const;
-  void *getPropertiesPtr() const;
+  Region *getRegionsPtr() const {
+    char *p = trailing();
+    if (hasOperandStorage)
+      p += sizeof(detail::OperandStorage) + size_t(inlineOperandCapacity) * sizeof(OpOperand);
+    return reinterpret_cast<Region *>(p);
+  }
+  void *getPropertiesPtr() const {
+    return reinterpret_cast<char *>(getRegionsPtr()) + size_t(numRegions) * sizeof(Region);
+  }
   /// Makes room for `extra` more operands.
   void growOperandStorage(unsigned extra);
   void updateOrderIfNecessary();
