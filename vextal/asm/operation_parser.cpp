@@ -137,6 +137,7 @@ private:
       prefix = StringRef(begin, size_t(p - begin));
       return number;
     }
+    /// Prefixes are a few bytes long: a byte loop beats a call to memcmp.
     static bool samePrefix(StringRef a, StringRef b) {
       if (a.size() != b.size())
         return false;

@@ -11,27 +11,12 @@ InFlightDiagnostic DiagnosticSink::emitError(const uint8_t *pos) const {
 }
 
 LogicalResult EncodingReader::readVarIntNearEnd(uint64_t &result) {
-  const uint8_t *start = pos;
-  uint64_t value = 0;
-  for (unsigned shift = 0;; shift += 7) {
-    if (pos == end) {
-      pos = start;
-      reportEndOfData();
-      return failure();
-    }
-    uint8_t byte = *pos++;
-    // The 10th byte holds bit 63 only.
-    if (shift == 63 && byte > 1) {
-      pos = start;
-      reportOverflow();
-      return failure();
-    }
-    value |= uint64_t(byte & 0x7F) << shift;
-    if (!(byte & 0x80))
-      break;
-  }
-  result = value;
-  return success();
+  // Fewer than ten bytes are left, too few to overflow: a varint that does
+  // not end runs out of data.
+  if (decodeVarInt(pos, end, result))
+    return success();
+  reportEndOfData();
+  return failure();
 }
 
 void EncodingReader::reportEndOfData() { (void)(emitError() << "unexpected end of data"); }

@@ -159,7 +159,7 @@ private:
     pos = p + 1;
     return success();
   }
-  /// The same, checking every byte against the end.
+  /// The same with fewer than ten bytes left.
   LogicalResult readVarIntNearEnd(uint64_t &result);
 
   // The failure paths, kept out of line so the reads above stay small. The
