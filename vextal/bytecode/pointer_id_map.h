@@ -1,12 +1,8 @@
 //===- pointer_id_map.h - Ids of the bytecode writer's objects --*- C++ -*-===//
 //
 // Maps the values, attributes and types of the tree being written to their
-// ids, given in insertion order. They were mostly allocated in the order they
-// are inserted and are looked up soon after, so the home slot is taken from
-// the address itself (linear probing): recent entries share cache lines,
-// which a mixing hash would scatter over a table far larger than the caches.
-// The address bits above the table size are folded in, so that storage of
-// one large size allocated in a row does not pile onto a few slots.
+// ids, given in insertion order. Open addressing with linear probing; see
+// getHome for where an address starts.
 //
 // A slot is 8 bytes (a tag of the address and the id); the keys live in a
 // separate array in id order, which is also what a rehash walks.
@@ -19,6 +15,7 @@
 #include "vextal/support/imports.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -60,36 +57,22 @@ public:
     if ((keys.size() + 1) * 2 > numSlots)
       rehash(numSlots ? numSlots * 2 : kMinSlots);
     uint64_t bits = reinterpret_cast<uintptr_t>(key) >> 3;
-    uint64_t tag = getTag(bits);
-    size_t mask = numSlots - 1;
-    for (size_t index = getHome(bits);; index = (index + 1) & mask) {
-      uint64_t slot = slots[index];
-      if (!slot) {
-        uint64_t id = keys.size();
-        if (id + 1 > kIdMask)
-          report_fatal_error("too many entries to number in one bytecode file");
-        slots[index] = tag | (id + 1);
-        keys.push_back(key);
-        return {id, true};
-      }
-      if ((slot & ~kIdMask) == tag && keys[(slot & kIdMask) - 1] == key)
-        return {(slot & kIdMask) - 1, false};
-    }
+    uint64_t &slot = slots[probe(key, bits)];
+    if (slot)
+      return {(slot & kIdMask) - 1, false};
+    uint64_t id = keys.size();
+    if (id + 1 > kIdMask)
+      report_fatal_error("too many entries to number in one bytecode file");
+    slot = getTag(bits) | (id + 1);
+    keys.push_back(key);
+    return {id, true};
   }
 
   uint64_t lookup(const void *key) const {
     if (!numSlots)
       return kNotFound;
-    uint64_t bits = reinterpret_cast<uintptr_t>(key) >> 3;
-    uint64_t tag = getTag(bits);
-    size_t mask = numSlots - 1;
-    for (size_t index = getHome(bits);; index = (index + 1) & mask) {
-      uint64_t slot = slots[index];
-      if (!slot)
-        return kNotFound;
-      if ((slot & ~kIdMask) == tag && keys[(slot & kIdMask) - 1] == key)
-        return (slot & kIdMask) - 1;
-    }
+    uint64_t slot = slots[probe(key, reinterpret_cast<uintptr_t>(key) >> 3)];
+    return slot ? (slot & kIdMask) - 1 : kNotFound;
   }
 
 private:
@@ -102,7 +85,23 @@ private:
     return ((bits * 0x9E3779B97F4A7C15ull) >> kIdBits) << kIdBits;
   }
   size_t getHome(uint64_t bits) const {
-    return static_cast<size_t>(bits + (bits >> slotBits)) & (numSlots - 1);
+    // Mixed: homes taken from the address bits themselves keep recent
+    // entries on shared cache lines, but let the storage of several arenas
+    // line up on one run of slots, and probing then degrades to a scan
+    // (seen at 10^6 ops in one run of eight, depending on where the system
+    // placed the arenas).
+    return static_cast<size_t>((bits * 0xC2B2AE3D27D4EB4Full) >> (64 - slotBits));
+  }
+  /// The slot holding `key` (its address shifted as `bits`), else the free
+  /// slot where it would go.
+  size_t probe(const void *key, uint64_t bits) const {
+    uint64_t tag = getTag(bits);
+    size_t mask = numSlots - 1;
+    for (size_t index = getHome(bits);; index = (index + 1) & mask) {
+      uint64_t slot = slots[index];
+      if (!slot || ((slot & ~kIdMask) == tag && keys[(slot & kIdMask) - 1] == key))
+        return index;
+    }
   }
 
   void rehash(size_t newSize) {
@@ -112,9 +111,7 @@ private:
     if (!slots)
       report_fatal_error("out of memory writing bytecode");
     numSlots = newSize;
-    slotBits = 0;
-    while ((size_t(1) << slotBits) < newSize)
-      ++slotBits;
+    slotBits = static_cast<unsigned>(std::countr_zero(newSize));
     size_t mask = newSize - 1;
     for (size_t id = 0, e = keys.size(); id != e; ++id) {
       uint64_t bits = reinterpret_cast<uintptr_t>(keys[id]) >> 3;
