@@ -14,6 +14,7 @@
 #include "vextal/ir/block.h"
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/context.h"
+#include "vextal/ir/context_impl.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/operation_state.h"
 #include "vextal/ir/region.h"
@@ -61,17 +62,9 @@ private:
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readLocation(EncodingReader &reader, Location &result) {
     uint64_t index;
-    Attribute attr;
-    if (failed(reader.readVarInt(index)) || failed(tables.getAttribute(reader, index, attr)))
-      return failure();
-    // Nearly every location is a file location; the general test is a call.
-    if (attr.getTypeID() == FileLineColLoc::getTypeID()) {
-      result = Location(attr);
-      return success();
-    }
-    return checkLocation(reader, attr, result);
+    return failure(failed(reader.readVarInt(index)) ||
+                   failed(tables.getLocation(reader, index, result)));
   }
-  LogicalResult checkLocation(EncodingReader &reader, Attribute attr, Location &result);
   /// An operand of an op with `pendingResults` results (defined after it).
   LogicalResult readValue(EncodingReader &reader, size_t pendingResults, Value &result) {
     uint64_t id;
@@ -113,20 +106,7 @@ private:
   // The op being read; free again once it is created (before its regions).
   SmallVector<Type, 4> resultTypes;
   SmallVector<Value, 8> operands;
-  // Views of the two for Operation::create, which takes them by value: a
-  // range built just before the call is copied from stores still in
-  // flight, which stalls, so these are made well before.
-  TypeRange resultRange;
-  ValueRange operandRange;
 };
-
-LogicalResult OpReader::checkLocation(EncodingReader &reader, Attribute attr, Location &result) {
-  auto loc = dyn_cast<LocationAttr>(attr);
-  if (!loc)
-    return reader.emitError() << "expected a location, but got " << attr;
-  result = Location(loc);
-  return success();
-}
 
 LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
                                        Value &result) {
@@ -208,13 +188,10 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     if (!attrs)
       return reader.emitError() << "expected an attribute dictionary, but got " << attr;
   }
-  // The ranges over the two arrays are made as soon as their sizes are
-  // known, before the entries are read: see resultRange.
   uint64_t numResults = 0;
   if ((flags & OpFlag::kHasResults) && failed(reader.readCount(numResults)))
     return failure();
   resultTypes.resize(numResults);
-  resultRange = TypeRange(ArrayRef<Type>(resultTypes));
   for (Type &type : resultTypes) {
     uint64_t index;
     if (failed(reader.readVarInt(index)) || failed(tables.getType(reader, index, type)))
@@ -224,7 +201,6 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
   if ((flags & OpFlag::kHasOperands) && failed(reader.readCount(numOperands)))
     return failure();
   operands.resize(numOperands);
-  operandRange = ValueRange(ArrayRef<Value>(operands));
   for (Value &value : operands)
     if (failed(readValue(reader, numResults, value)))
       return failure();
@@ -263,8 +239,8 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
 
   // The dictionary is used as read (a state's list would be rebuilt into the
   // same dictionary).
-  Operation *op = Operation::create(loc, name, resultRange, operandRange, attrs, properties,
-                                    static_cast<unsigned>(numRegions));
+  Operation *op = Operation::createFromArrays(loc, name, resultTypes, operands, attrs, properties,
+                                              static_cast<unsigned>(numRegions));
   block->push_back(op);
   if (propertiesAttr) {
     auto emitError = [&] { return reader.emitError(); };
@@ -287,6 +263,9 @@ LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsig
     return failure();
   for (uint64_t i = 0; i != numBlocks; ++i) {
     auto *block = new Block();
+    // The order of a block's ops is computed when first asked for, not
+    // kept up to date while the block is filled.
+    block->invalidateOpOrder();
     region.push_back(block);
     uint64_t header;
     if (failed(reader.readVarInt(header)))
@@ -367,6 +346,8 @@ LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config
     return failure();
 
   Block staging;
+  staging.invalidateOpOrder();
+  detail::OperationAllocator::BatchScope batch(ctx->getImpl().operationAllocator);
   OpReader ops(tables, sink);
   LogicalResult result = ops.readBlockBody(reader, &staging, 0);
   if (succeeded(result))

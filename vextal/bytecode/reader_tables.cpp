@@ -43,25 +43,33 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
 
   if (failed(readEntries(reader, types)) || failed(readEntries(reader, attrs)))
     return failure();
-  numTypes = types.size();
-  numAttrs = attrs.size();
+  // A file holds about one location per op, and a location cannot fail to
+  // decode: decoded in one loop, their lookups in the context overlap.
+  FileLocationCursor cursor;
+  locations.resize(attrs.size);
+  for (size_t i = 0; i != attrs.size; ++i)
+    if (Attribute loc = decodeFileLocation(attrs.spans[i], cursor)) {
+      attrs.values[i] = loc;
+      locations[i] = LocationAttr(loc);
+    }
   return success();
 }
 
 template <typename T>
-LogicalResult ReaderTables::readEntries(EncodingReader &reader, std::vector<Entry<T>> &entries) {
+LogicalResult ReaderTables::readEntries(EncodingReader &reader, Table<T> &table) {
   uint64_t count;
   if (failed(reader.readCount(count)))
     return failure();
-  // One pass: a file holds about one location entry per op.
-  entries.reserve(count);
+  table.spans.reserve(count);
   for (uint64_t i = 0; i != count; ++i) {
     const uint8_t *begin;
     size_t size;
     if (failed(reader.readBlob(begin, size)))
       return failure();
-    entries.push_back({begin, begin + size, T()});
+    table.spans.push_back({begin, begin + size});
   }
+  table.size = table.spans.size();
+  table.values.resize(table.size);
   return success();
 }
 
@@ -125,34 +133,33 @@ private:
 
 template <typename T>
 LogicalResult ReaderTables::getEntry(EncodingReader &reader, uint64_t index, const char *kind,
-                                     std::vector<Entry<T>> &entries, T (*decode)(TableReader &),
-                                     T &result) {
-  if (index >= entries.size()) {
-    reportIndexPastTable(reader, kind, index, entries.size());
+                                     Table<T> &table, T (*decode)(TableReader &), T &result) {
+  if (index >= table.size) {
+    reportIndexPastTable(reader, kind, index, table.size);
     return failure();
   }
-  Entry<T> &entry = entries[index];
-  if (entry.value) {
-    result = entry.value;
+  if (T value = table.values[index]) {
+    result = value;
     return success();
   }
-  if (!entry.begin)
+  Span &span = table.spans[index];
+  if (!span.begin)
     return reader.emitError() << kind << " #" << index << " refers to itself";
   DepthGuard guard(depth);
   if (guard.tooDeep())
     return reader.emitError() << "types and attributes nest deeper than " << kMaxNestingDepth;
-  const uint8_t *begin = entry.begin;
-  entry.begin = nullptr;
-  EncodingReader entryReader(sink, begin, entry.end);
+  const uint8_t *begin = span.begin;
+  span.begin = nullptr;
+  EncodingReader entryReader(sink, begin, span.end);
   TableReader tableReader(*this, entryReader);
   T value = decode(tableReader);
-  // `entries` is not resized while decoding, so `entry` still refers to it.
-  entry.begin = begin;
+  // The table is not resized while decoding, so `span` still refers to it.
+  span.begin = begin;
   if (!value)
     return failure();
   if (!entryReader.atEnd())
     return entryReader.emitError() << "unexpected bytes after " << kind << " #" << index;
-  entry.value = value;
+  table.values[index] = value;
   result = value;
   return success();
 }
@@ -161,37 +168,39 @@ LogicalResult ReaderTables::decodeType(EncodingReader &reader, uint64_t index, T
   return getEntry(reader, index, "type", types, &readTypeEntry, result);
 }
 
-Attribute ReaderTables::decodeFileLocation(const Entry<Attribute> &entry) {
-  const uint8_t *pos = entry.begin;
+Attribute ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor &cursor) {
+  const uint8_t *pos = span.begin;
   // The code is one byte.
-  if (pos == entry.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
+  if (pos == span.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
     return Attribute();
   ++pos;
   uint64_t file, line, column;
-  if (!EncodingReader::decodeVarInt(pos, entry.end, file) || file >= strings.size() ||
-      !EncodingReader::decodeVarInt(pos, entry.end, line) ||
-      !EncodingReader::decodeVarInt(pos, entry.end, column) || pos != entry.end ||
+  if (!EncodingReader::decodeVarInt(pos, span.end, file) || file >= strings.size() ||
+      !EncodingReader::decodeVarInt(pos, span.end, line) ||
+      !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
       line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
     return Attribute();
   if (!stringAttrs[file])
     stringAttrs[file] = StringAttr::get(context, strings[file]);
-  return FileLineColLoc::get(stringAttrs[file], static_cast<unsigned>(line),
-                             static_cast<unsigned>(column));
+  return cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column));
 }
 
 LogicalResult ReaderTables::decodeAttribute(EncodingReader &reader, uint64_t index,
                                             Attribute &result) {
-  // Files hold a location per op: the common entry skips the general path
-  // (it refers to no other entry, so it can neither cycle nor nest; the
-  // depth test keeps the general path's limit).
-  if (index < numAttrs && attrs[index].begin && depth < kMaxNestingDepth) {
-    if (Attribute loc = decodeFileLocation(attrs[index])) {
-      attrs[index].value = loc;
-      result = loc;
-      return success();
-    }
-  }
   return getEntry(reader, index, "attribute", attrs, &readAttributeEntry, result);
+}
+
+LogicalResult ReaderTables::decodeLocation(EncodingReader &reader, uint64_t index,
+                                           Location &result) {
+  Attribute attr;
+  if (failed(getAttribute(reader, index, attr)))
+    return failure();
+  auto loc = dyn_cast<LocationAttr>(attr);
+  if (!loc)
+    return reader.emitError() << "expected a location, but got " << attr;
+  locations[index] = loc;
+  result = Location(loc);
+  return success();
 }
 
 } // namespace vextal::bytecode

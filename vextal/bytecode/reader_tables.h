@@ -2,7 +2,8 @@
 //
 // Internal to the bytecode reader. The tables are located when the file is
 // opened; type and attribute entries are decoded on first use (an entry may
-// reference any other), with cycles and excessive nesting refused.
+// reference any other), with cycles and excessive nesting refused. File
+// locations, which refer to no entry and cannot fail, are decoded at once.
 //
 //===----------------------------------------------------------------------===//
 
@@ -12,6 +13,7 @@
 #include "vextal/bytecode/dialect_bytecode_reader.h"
 #include "vextal/bytecode/encoding_reader.h"
 #include "vextal/ir/attribute.h"
+#include "vextal/ir/location.h"
 #include "vextal/ir/operation_name.h"
 #include "vextal/ir/type.h"
 #include "vextal/support/imports.h"
@@ -57,45 +59,61 @@ public:
   }
   LogicalResult getType(EncodingReader &reader, uint64_t index, Type &result) {
     // A decoded entry is never null.
-    if (index < numTypes && types[index].value) {
-      result = types[index].value;
+    if (index < types.size && types.values[index]) {
+      result = types.values[index];
       return success();
     }
     return decodeType(reader, index, result);
   }
   LogicalResult getAttribute(EncodingReader &reader, uint64_t index, Attribute &result) {
-    if (index < numAttrs && attrs[index].value) {
-      result = attrs[index].value;
+    if (index < attrs.size && attrs.values[index]) {
+      result = attrs.values[index];
       return success();
     }
     return decodeAttribute(reader, index, result);
   }
+  /// Attribute `index`, which must be a location.
+  LogicalResult getLocation(EncodingReader &reader, uint64_t index, Location &result) {
+    // Locations are kept apart, so that neither this nor creating the op
+    // reads the location itself.
+    if (index < attrs.size && locations[index]) {
+      result = Location(locations[index]);
+      return success();
+    }
+    return decodeLocation(reader, index, result);
+  }
   LogicalResult getOpName(EncodingReader &reader, uint64_t index, OperationName &result);
 
 private:
-  /// A type or attribute entry: its bytes, and its value once decoded.
-  /// `begin` is null while the entry is being decoded (a reference to it
-  /// then is a cycle).
-  template <typename T> struct Entry {
+  /// The bytes of a type or attribute entry. `begin` is null while the
+  /// entry is being decoded (a reference to it then is a cycle).
+  struct Span {
     const uint8_t *begin;
     const uint8_t *end;
-    T value;
   };
-  template <typename T>
-  LogicalResult readEntries(EncodingReader &reader, std::vector<Entry<T>> &entries);
+  /// The values are apart from the bytes: each op looks values up, and a
+  /// file holds about one location entry per op.
+  template <typename T> struct Table {
+    std::vector<Span> spans;
+    std::vector<T> values;
+    /// Fixed once read (a vector's size is a subtraction and a shift).
+    size_t size = 0;
+  };
+  template <typename T> LogicalResult readEntries(EncodingReader &reader, Table<T> &table);
   /// A well-formed file location entry, decoded without the general
   /// machinery; null for anything else, which then takes the general path.
-  [[gnu::always_inline]] inline Attribute decodeFileLocation(const Entry<Attribute> &entry);
+  Attribute decodeFileLocation(const Span &span, FileLocationCursor &cursor);
   /// The first use of an entry (or a bad index).
   LogicalResult decodeType(EncodingReader &reader, uint64_t index, Type &result);
   LogicalResult decodeAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
+  LogicalResult decodeLocation(EncodingReader &reader, uint64_t index, Location &result);
   static void reportIndexPastTable(EncodingReader &reader, const char *kind, uint64_t index,
                                    size_t tableSize);
   /// The shared lazy decoding of a type or attribute entry; `kind` names the
   /// table in messages.
   template <typename T>
-  LogicalResult getEntry(EncodingReader &reader, uint64_t index, const char *kind,
-                         std::vector<Entry<T>> &entries, T (*decode)(TableReader &), T &result);
+  LogicalResult getEntry(EncodingReader &reader, uint64_t index, const char *kind, Table<T> &table,
+                         T (*decode)(TableReader &), T &result);
 
   VextalContext *context;
   const DiagnosticSink &sink;
@@ -104,11 +122,10 @@ private:
   std::vector<StringAttr> stringAttrs;
   std::vector<uint64_t> opNameStrings;
   std::vector<std::optional<OperationName>> opNames;
-  std::vector<Entry<Type>> types;
-  std::vector<Entry<Attribute>> attrs;
-  // The sizes of the two, fixed once read (a vector's size of 24-byte
-  // entries is a division).
-  size_t numTypes = 0, numAttrs = 0;
+  Table<Type> types;
+  Table<Attribute> attrs;
+  /// The attributes known to be locations; null for the others.
+  std::vector<LocationAttr> locations;
   unsigned depth = 0;
 };
 

@@ -26,53 +26,74 @@ constexpr unsigned kMaxTableLine = 1u << 24;
 /// Columns kept in one line's chain; a line with more (minified input) keeps
 /// the rest in its file's overflow map.
 constexpr unsigned kMaxChainLength = 16;
+} // namespace
 
-struct LineChunk {
-  LineChunk() {
-    for (auto &head : heads)
-      head.store(nullptr, std::memory_order_relaxed);
+/// A line's chain starts at its head, which is set once; later columns are
+/// appended. The head's column sits beside it, so that the common lookup (a
+/// line holding one location) reads two arrays in step with the line and
+/// not the location itself.
+struct FileLocationChunk {
+  FileLocationChunk() {
+    for (unsigned i = 0; i != kChunkLines; ++i) {
+      heads[i].store(nullptr, std::memory_order_relaxed);
+      headColumns[i].store(0, std::memory_order_relaxed);
+    }
   }
   std::atomic<const FileLineColLocStorage *> heads[kChunkLines];
+  /// Written before its head is published.
+  std::atomic<unsigned> headColumns[kChunkLines];
 };
 
 /// Chunk pointers by line / kChunkLines. Replaced by a larger copy when a
 /// line beyond it appears; readers may still hold an old one, so old ones
 /// stay until the context dies.
 struct Directory {
-  explicit Directory(size_t size) : size(size), chunks(new std::atomic<LineChunk *>[size]) {
+  explicit Directory(size_t size) : size(size), chunks(new std::atomic<FileLocationChunk *>[size]) {
     for (size_t i = 0; i < size; ++i)
       chunks[i].store(nullptr, std::memory_order_relaxed);
   }
   size_t size;
-  std::unique_ptr<std::atomic<LineChunk *>[]> chunks;
+  std::unique_ptr<std::atomic<FileLocationChunk *>[]> chunks;
 };
 
 /// The locations of one file name. Lookups read without locking: chunks,
 /// directories and chain heads are published by release stores after
 /// everything they point to is written.
-struct FileEntry {
-  explicit FileEntry(StringAttr filename) : filename(filename) {}
+struct FileLocationEntry {
+  explicit FileLocationEntry(StringAttr filename) : filename(filename) {}
 
   /// The location when its line's chain holds it; null sends the caller to
   /// the locked path (which also sees the overflow map).
   const FileLineColLocStorage *find(unsigned line, unsigned column) const {
-    Directory *dir = directory.load(std::memory_order_acquire);
-    size_t chunkIndex = line >> kChunkBits;
-    if (!dir || chunkIndex >= dir->size)
+    FileLocationChunk *chunk = getChunk(line);
+    return chunk ? findInChunk(*chunk, line, column) : nullptr;
+  }
+  static const FileLineColLocStorage *findInChunk(const FileLocationChunk &chunk, unsigned line,
+                                                  unsigned column) {
+    unsigned slot = line & (kChunkLines - 1);
+    const FileLineColLocStorage *head = chunk.heads[slot].load(std::memory_order_acquire);
+    if (!head)
       return nullptr;
-    LineChunk *chunk = dir->chunks[chunkIndex].load(std::memory_order_acquire);
-    if (!chunk)
-      return nullptr;
-    for (const FileLineColLocStorage *storage =
-             chunk->heads[line & (kChunkLines - 1)].load(std::memory_order_acquire);
-         storage; storage = storage->nextOnLine)
+    if (chunk.headColumns[slot].load(std::memory_order_relaxed) == column)
+      return head;
+    for (const FileLineColLocStorage *storage = head->nextOnLine.load(std::memory_order_acquire);
+         storage; storage = storage->nextOnLine.load(std::memory_order_acquire))
       if (storage->column == column)
         return storage;
     return nullptr;
   }
 
-  /// Requires `mutex`.
-  std::atomic<const FileLineColLocStorage *> &getHeadSlot(unsigned line) {
+  /// The chunk of `line` when it exists.
+  FileLocationChunk *getChunk(unsigned line) const {
+    Directory *dir = directory.load(std::memory_order_acquire);
+    size_t chunkIndex = line >> kChunkBits;
+    if (!dir || chunkIndex >= dir->size)
+      return nullptr;
+    return dir->chunks[chunkIndex].load(std::memory_order_acquire);
+  }
+
+  /// Requires `mutex`. The chunk of `line`, made when missing.
+  FileLocationChunk &getOrCreateChunk(unsigned line) {
     size_t chunkIndex = line >> kChunkBits;
     Directory *dir = directory.load(std::memory_order_relaxed);
     if (!dir || chunkIndex >= dir->size) {
@@ -87,24 +108,27 @@ struct FileEntry {
       directories.push_back(std::move(bigger));
       directory.store(dir, std::memory_order_release);
     }
-    LineChunk *chunk = dir->chunks[chunkIndex].load(std::memory_order_relaxed);
+    FileLocationChunk *chunk = dir->chunks[chunkIndex].load(std::memory_order_relaxed);
     if (!chunk) {
-      chunks.push_back(std::make_unique<LineChunk>());
+      chunks.push_back(std::make_unique<FileLocationChunk>());
       chunk = chunks.back().get();
       dir->chunks[chunkIndex].store(chunk, std::memory_order_release);
     }
-    return chunk->heads[line & (kChunkLines - 1)];
+    return *chunk;
   }
 
   FileLineColLocStorage *getOrCreate(StorageUniquer &uniquer, unsigned line, unsigned column) {
     std::lock_guard<std::mutex> lock(mutex);
-    std::atomic<const FileLineColLocStorage *> &head = getHeadSlot(line);
+    FileLocationChunk &chunk = getOrCreateChunk(line);
+    unsigned slot = line & (kChunkLines - 1);
     unsigned length = 0;
-    const FileLineColLocStorage *first = head.load(std::memory_order_relaxed);
-    for (const FileLineColLocStorage *storage = first; storage;
-         storage = storage->nextOnLine, ++length)
+    const FileLineColLocStorage *last = nullptr;
+    for (const FileLineColLocStorage *storage = chunk.heads[slot].load(std::memory_order_relaxed);
+         storage; storage = storage->nextOnLine.load(std::memory_order_relaxed), ++length) {
       if (storage->column == column)
         return const_cast<FileLineColLocStorage *>(storage);
+      last = storage;
+    }
     uint64_t key = (uint64_t(line) << 32) | column;
     if (length >= kMaxChainLength) {
       if (auto it = overflow.find(key); it != overflow.end())
@@ -114,9 +138,11 @@ struct FileEntry {
                                                                    filename, line, column);
     if (length >= kMaxChainLength) {
       overflow.try_emplace(key, storage);
+    } else if (last) {
+      last->nextOnLine.store(storage, std::memory_order_release);
     } else {
-      storage->nextOnLine = first;
-      head.store(storage, std::memory_order_release);
+      chunk.headColumns[slot].store(column, std::memory_order_relaxed);
+      chunk.heads[slot].store(storage, std::memory_order_release);
     }
     return storage;
   }
@@ -125,30 +151,29 @@ struct FileEntry {
   std::atomic<Directory *> directory{nullptr};
   std::mutex mutex;
   std::vector<std::unique_ptr<Directory>> directories;
-  std::vector<std::unique_ptr<LineChunk>> chunks;
+  std::vector<std::unique_ptr<FileLocationChunk>> chunks;
   DenseMap<uint64_t, FileLineColLocStorage *> overflow;
 };
-} // namespace
 
 class FileLocationTable {
 public:
-  FileEntry &getFile(StringAttr filename) {
+  FileLocationEntry &getFile(StringAttr filename) {
     // Parsing asks for one file over and over.
-    FileEntry *last = lastFile.load(std::memory_order_acquire);
+    FileLocationEntry *last = lastFile.load(std::memory_order_acquire);
     if (last && last->filename == filename)
       return *last;
     std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<FileEntry> &entry = files[filename];
+    std::unique_ptr<FileLocationEntry> &entry = files[filename];
     if (!entry)
-      entry = std::make_unique<FileEntry>(filename);
+      entry = std::make_unique<FileLocationEntry>(filename);
     lastFile.store(entry.get(), std::memory_order_release);
     return *entry;
   }
 
 private:
-  std::atomic<FileEntry *> lastFile{nullptr};
+  std::atomic<FileLocationEntry *> lastFile{nullptr};
   std::mutex mutex;
-  DenseMap<StringAttr, std::unique_ptr<FileEntry>> files;
+  DenseMap<StringAttr, std::unique_ptr<FileLocationEntry>> files;
 };
 
 void FileLocationTableDeleter::operator()(FileLocationTable *table) const { delete table; }
@@ -162,7 +187,7 @@ FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUn
   if (line >= kMaxTableLine)
     return uniquer.get<FileLineColLocStorage>(FileLineColLoc::getTypeID(),
                                               FileLineColLocStorage::KeyTy(filename, line, column));
-  FileEntry &file = table.getFile(filename);
+  FileLocationEntry &file = table.getFile(filename);
   if (const FileLineColLocStorage *found = file.find(line, column))
     return const_cast<FileLineColLocStorage *>(found);
   return file.getOrCreate(uniquer, line, column);
@@ -178,6 +203,29 @@ FileLineColLoc FileLineColLoc::get(StringAttr filename, unsigned line, unsigned 
 FileLineColLoc FileLineColLoc::get(VextalContext *ctx, StringRef filename, unsigned line,
                                    unsigned column) {
   return get(StringAttr::get(ctx, filename), line, column);
+}
+
+FileLineColLoc FileLocationCursor::get(StringAttr filename, unsigned line, unsigned column) {
+  detail::VextalContextImpl &impl = filename.getContext()->getImpl();
+  if (line >= detail::kMaxTableLine)
+    return detail::lookupOrCreateFileLoc(*impl.fileLocations, impl.attributeUniquer, filename, line,
+                                         column);
+  if (!file || file->filename != filename) {
+    file = &impl.fileLocations->getFile(filename);
+    chunk = nullptr;
+  }
+  unsigned chunkIndex = line >> detail::kChunkBits;
+  if (!chunk || chunkIndex != lastChunkIndex) {
+    chunk = file->getChunk(line);
+    lastChunkIndex = chunkIndex;
+  }
+  if (chunk)
+    if (const detail::FileLineColLocStorage *found =
+            detail::FileLocationEntry::findInChunk(*chunk, line, column))
+      return const_cast<detail::FileLineColLocStorage *>(found);
+  // The chunk may be made now; it is looked up again next time.
+  chunk = nullptr;
+  return file->getOrCreate(impl.attributeUniquer, line, column);
 }
 
 UnknownLoc UnknownLoc::get(VextalContext *ctx) { return ctx->getImpl().unknownLoc; }

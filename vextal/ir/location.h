@@ -11,6 +11,8 @@
 #include "vextal/ir/attribute.h"
 #include "vextal/ir/builtin_attributes.h"
 
+#include <atomic>
+
 namespace vextal {
 
 namespace detail {
@@ -32,8 +34,8 @@ struct FileLineColLocStorage : public AttributeStorage {
   unsigned line;
   unsigned column;
   /// The next location of the same file and line, in the context's location
-  /// table (set before the storage is published, never changed after).
-  const FileLineColLocStorage *nextOnLine = nullptr;
+  /// table: set once, when that location is added after this one.
+  mutable std::atomic<const FileLineColLocStorage *> nextOnLine{nullptr};
 };
 } // namespace detail
 
@@ -55,6 +57,25 @@ public:
   StringAttr getFilename() const { return getImpl()->filename; }
   unsigned getLine() const { return getImpl()->line; }
   unsigned getColumn() const { return getImpl()->column; }
+};
+
+namespace detail {
+struct FileLocationEntry;
+struct FileLocationChunk;
+} // namespace detail
+
+/// Gets file locations in the order of a file's lines (a reader walking a
+/// table of them) without looking the file and its range of lines up each
+/// time. It refers to the context's location table, so it must not outlive
+/// the context.
+class FileLocationCursor {
+public:
+  FileLineColLoc get(StringAttr filename, unsigned line, unsigned column);
+
+private:
+  detail::FileLocationEntry *file = nullptr;
+  const detail::FileLocationChunk *chunk = nullptr;
+  unsigned lastChunkIndex = 0;
 };
 
 class UnknownLoc : public AttrBase<UnknownLoc, LocationAttr, detail::AttributeStorage> {

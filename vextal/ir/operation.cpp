@@ -23,13 +23,13 @@ detail::OpAsmHooks &detail::getOpAsmHooks() {
 // Creation and destruction
 //===----------------------------------------------------------------------===//
 
-size_t Operation::resultPrefixSize(unsigned numResults) {
+inline size_t Operation::resultPrefixSize(unsigned numResults) {
   return computeAllocationSize(numResults, 0, 0, 0, false) - sizeof(Operation);
 }
 
-Operation::Operation(Location location, OperationName name, unsigned numResults,
-                     unsigned numRegions, unsigned inlineOperandCapacity, bool hasOperandStorage,
-                     unsigned propertiesWords, DictionaryAttr attrs)
+inline Operation::Operation(Location location, OperationName name, unsigned numResults,
+                            unsigned numRegions, unsigned inlineOperandCapacity,
+                            bool hasOperandStorage, unsigned propertiesWords, DictionaryAttr attrs)
     : location(location), name(name), attrs(attrs), numResults(numResults),
       inlineOperandCapacity(inlineOperandCapacity), hasOperandStorage(hasOperandStorage),
       numRegions(numRegions), propertiesWords(propertiesWords) {}
@@ -41,14 +41,18 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
                              OpaqueProperties properties, unsigned numRegions) {
   // Inherent attributes of an op with properties go to the record; they are
   // moved after the record exists, so create with the dictionary first.
-  return create(location, name, resultTypes, operands,
-                attributes.getDictionary(location.getContext()), properties, numRegions);
+  return create(location, name, resultTypes, operands, attributes.getDictionary(name.getContext()),
+                properties, numRegions);
 }
 
-Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
-                             ValueRange operands, DictionaryAttr attributes,
-                             OpaqueProperties properties, unsigned numRegions) {
-  VextalContext *context = location.getContext();
+template <typename TypesT, typename ValuesT>
+inline Operation *Operation::createImpl(Location location, OperationName name,
+                                        const TypesT &resultTypes, const ValuesT &operands,
+                                        DictionaryAttr attributes, OpaqueProperties properties,
+                                        unsigned numRegions) {
+  // Nothing here reads the location: a reader's locations are mostly not in
+  // cache.
+  VextalContext *context = name.getContext();
   auto numResults = static_cast<unsigned>(resultTypes.size());
   auto numOperands = static_cast<unsigned>(operands.size());
   if (numRegions >= (1u << 16))
@@ -83,11 +87,10 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
 
   // Operands.
   if (needsOperandStorage) {
-    auto *storage = ::new (op->trailing()) detail::OperandStorage();
-    storage->capacity = numOperands;
-    storage->isDynamic = 0;
-    storage->numOperands = numOperands;
-    storage->operands = reinterpret_cast<OpOperand *>(storage + 1);
+    auto *storage = ::new (op->trailing())
+        detail::OperandStorage(numOperands, numOperands,
+                               reinterpret_cast<OpOperand *>(static_cast<char *>(op->trailing()) +
+                                                             sizeof(detail::OperandStorage)));
     for (unsigned i = 0; i != numOperands; ++i)
       ::new (&storage->operands[i]) OpOperand(op, operands[i]);
   }
@@ -106,10 +109,24 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
   return op;
 }
 
+Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
+                             ValueRange operands, DictionaryAttr attributes,
+                             OpaqueProperties properties, unsigned numRegions) {
+  return createImpl(location, name, resultTypes, operands, attributes, properties, numRegions);
+}
+
+Operation *Operation::createFromArrays(Location location, OperationName name,
+                                       ArrayRef<Type> resultTypes, ArrayRef<Value> operands,
+                                       DictionaryAttr attributes, OpaqueProperties properties,
+                                       unsigned numRegions) {
+  return createImpl(location, name, resultTypes, operands, attributes, properties, numRegions);
+}
+
 Operation *Operation::create(OperationState &state) {
-  Operation *op = create(state.location, state.name, state.types, state.operands,
-                         state.attributes.getDictionary(state.getContext()),
-                         state.getRawProperties(), static_cast<unsigned>(state.regions.size()));
+  Operation *op =
+      createFromArrays(state.location, state.name, state.types, state.operands,
+                       state.attributes.getDictionary(state.getContext()), state.getRawProperties(),
+                       static_cast<unsigned>(state.regions.size()));
   if (state.propertiesAttr) {
     auto emitError = [&]() -> InFlightDiagnostic { return vextal::emitError(state.location); };
     if (failed(op->setPropertiesFromAttribute(state.propertiesAttr, emitError))) {

@@ -39,6 +39,10 @@ namespace detail {
 /// Where an operation's operands live: inline after the header, or on the
 /// heap once they outgrew the inline slots.
 struct OperandStorage {
+  /// Written whole: a bit-field store into memory just allocated, followed
+  /// by a load of its word, stalls on the allocation's cache miss.
+  OperandStorage(uint32_t capacity, uint32_t numOperands, OpOperand *operands)
+      : capacity(capacity), isDynamic(0), numOperands(numOperands), operands(operands) {}
   uint32_t capacity : 31;
   uint32_t isDynamic : 1;
   uint32_t numOperands;
@@ -65,6 +69,12 @@ public:
   static Operation *create(Location location, OperationName name, TypeRange resultTypes,
                            ValueRange operands, DictionaryAttr attributes,
                            OpaqueProperties properties, unsigned numRegions);
+  /// The same from plain arrays, as readers collect an op's types and
+  /// operands: elements are read without the ranges' dispatch.
+  static Operation *createFromArrays(Location location, OperationName name,
+                                     ArrayRef<Type> resultTypes, ArrayRef<Value> operands,
+                                     DictionaryAttr attributes, OpaqueProperties properties,
+                                     unsigned numRegions);
   /// Creates from a state, taking its regions. When the state carries a
   /// properties attribute that the op cannot convert, reports an error at the
   /// state's location and returns null.
@@ -81,7 +91,8 @@ public:
   }
   bool isRegistered() const { return name.isRegistered(); }
   Dialect *getDialect() const { return name.getDialect(); }
-  VextalContext *getContext() const { return location.getContext(); }
+  /// From the name, whose record is in cache more often than the location.
+  VextalContext *getContext() const { return name.getContext(); }
   Location getLoc() const { return location; }
   void setLoc(Location loc) { location = loc; }
 
@@ -256,6 +267,11 @@ public:
   void dump();
 
   // Block list hooks.
+  template <typename TypesT, typename ValuesT>
+  [[gnu::always_inline]] static inline Operation *
+  createImpl(Location location, OperationName name, const TypesT &resultTypes,
+             const ValuesT &operands, DictionaryAttr attributes, OpaqueProperties properties,
+             unsigned numRegions);
   static void listAdded(Block *block, Operation *op);
   static void listRemoved(Block *block, Operation *op);
   static void listDestroy(Operation *op);

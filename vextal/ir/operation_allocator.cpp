@@ -6,17 +6,10 @@
 #include "vextal/support/error_handling.h"
 #include "vextal/support/imports.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VEXTAL_OPS_USE_MALLOC 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEXTAL_OPS_USE_MALLOC 1
-#endif
-#endif
 
 namespace vextal::detail {
 
@@ -56,48 +49,111 @@ void OperationAllocator::addChunk(size_t size) {
   nextChunkSize = chunkSize < kMaxChunkSize ? chunkSize * 2 : kMaxChunkSize;
 }
 
-void *OperationAllocator::allocate(size_t size) {
-#if defined(VEXTAL_OPS_USE_MALLOC)
-  return mallocOrDie(size);
-#else
-  size_t rounded = (size + kGranule - 1) & ~(kGranule - 1);
-  if (rounded > kMaxPooledSize || rounded == 0)
-    return mallocOrDie(size);
-  size_t sizeClass = rounded / kGranule - 1;
+void *OperationAllocator::allocateUnpooled(size_t size) { return mallocOrDie(size); }
+
+void OperationAllocator::deallocateUnpooled(void *ptr) { std::free(ptr); }
+
+void *OperationAllocator::allocateShared(size_t sizeClass, size_t rounded) {
   lock();
   void *result;
   if (FreeBlock *block = freeLists[sizeClass]) {
     freeLists[sizeClass] = block->next;
     result = block;
   } else {
-    // The tail of a chunk too short for this block is left unused: it is
-    // at most kMaxPooledSize bytes of a chunk of 64 KiB or more.
-    if (size_t(bumpEnd - bumpCur) < rounded)
-      addChunk(rounded);
-    result = bumpCur;
-    bumpCur += rounded;
+    size_t size;
+    result = takeRun(rounded, rounded, size);
   }
   unlock();
   return result;
-#endif
 }
 
-void OperationAllocator::deallocate(void *ptr, size_t size) {
-#if defined(VEXTAL_OPS_USE_MALLOC)
-  (void)size;
-  std::free(ptr);
-#else
-  size_t rounded = (size + kGranule - 1) & ~(kGranule - 1);
-  if (rounded > kMaxPooledSize || rounded == 0) {
-    std::free(ptr);
-    return;
-  }
+void OperationAllocator::deallocateShared(size_t sizeClass, void *ptr) {
   auto *block = static_cast<FreeBlock *>(ptr);
   lock();
-  block->next = freeLists[rounded / kGranule - 1];
-  freeLists[rounded / kGranule - 1] = block;
+  pushFree(sizeClass, block);
   unlock();
-#endif
+}
+
+void OperationAllocator::releaseRange(char *begin, char *end) {
+  while (begin != end) {
+    size_t size = std::min<size_t>(size_t(end - begin), kMaxPooledSize);
+    pushFree(size / kGranule - 1, reinterpret_cast<FreeBlock *>(begin));
+    begin += size;
+  }
+}
+
+char *OperationAllocator::takeRun(size_t wanted, size_t atLeast, size_t &size) {
+  size_t left = size_t(bumpEnd - bumpCur);
+  if (left < atLeast) {
+    // The chunk's tail still serves the shared lists.
+    releaseRange(bumpCur, bumpEnd);
+    addChunk(wanted);
+    left = size_t(bumpEnd - bumpCur);
+  }
+  size = std::min(wanted, left);
+  char *run = bumpCur;
+  bumpCur += size;
+  return run;
+}
+
+//===----------------------------------------------------------------------===//
+// BatchScope
+//===----------------------------------------------------------------------===//
+
+namespace {
+constexpr size_t kFirstRunSize = size_t(4) << 10;
+constexpr size_t kMaxRunSize = size_t(256) << 10;
+} // namespace
+
+constinit thread_local OperationAllocator::BatchScope *OperationAllocator::BatchScope::active =
+    nullptr;
+
+OperationAllocator::BatchScope::BatchScope(OperationAllocator &allocator)
+    : owner(&allocator), outer(active), nextRunSize(kFirstRunSize) {
+  active = this;
+}
+
+OperationAllocator::BatchScope::~BatchScope() {
+  active = outer;
+  owner->lock();
+  for (size_t sizeClass = 0; sizeClass != kNumClasses; ++sizeClass) {
+    FreeBlock *head = heads[sizeClass];
+    if (!head)
+      continue;
+    tails[sizeClass]->next = owner->freeLists[sizeClass];
+    if (!owner->freeLists[sizeClass])
+      owner->freeTails[sizeClass] = tails[sizeClass];
+    owner->freeLists[sizeClass] = head;
+  }
+  // A run carved last from the current chunk goes back to its bump range.
+  if (runCur != runEnd && owner->bumpCur == runEnd && !owner->chunks.empty() &&
+      runCur >= static_cast<char *>(owner->chunks.back().base))
+    owner->bumpCur = runCur;
+  else
+    owner->releaseRange(runCur, runEnd);
+  owner->unlock();
+}
+
+void *OperationAllocator::BatchScope::refill(size_t sizeClass, size_t rounded) {
+  owner->lock();
+  void *result;
+  if (FreeBlock *block = owner->freeLists[sizeClass]) {
+    heads[sizeClass] = block->next;
+    tails[sizeClass] = owner->freeTails[sizeClass];
+    owner->freeLists[sizeClass] = nullptr;
+    result = block;
+  } else {
+    // What is left of the run is shorter than this block.
+    owner->releaseRange(runCur, runEnd);
+    size_t size;
+    runCur = owner->takeRun(std::max(nextRunSize, rounded), rounded, size);
+    runEnd = runCur + size;
+    nextRunSize = std::min(nextRunSize * 2, kMaxRunSize);
+    result = runCur;
+    runCur += rounded;
+  }
+  owner->unlock();
+  return result;
 }
 
 size_t OperationAllocator::getReservedBytes() const {

@@ -19,6 +19,14 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXTAL_OPS_USE_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXTAL_OPS_USE_MALLOC 1
+#endif
+#endif
+
 namespace vextal::detail {
 
 class OperationAllocator {
@@ -29,18 +37,27 @@ public:
   ~OperationAllocator();
 
   /// `size` bytes aligned to 16. Aborts when out of memory.
-  void *allocate(size_t size);
+  inline void *allocate(size_t size);
   /// Gives back a block of `allocate(size)`.
-  void deallocate(void *ptr, size_t size);
+  inline void deallocate(void *ptr, size_t size);
 
   /// Bytes the chunks hold (whether handed out or not).
   size_t getReservedBytes() const;
+
+  class BatchScope;
 
 private:
   static constexpr size_t kGranule = 16;
   /// Larger blocks (ops with many operands or results) come from malloc.
   static constexpr size_t kMaxPooledSize = 1024;
   static constexpr size_t kNumClasses = kMaxPooledSize / kGranule;
+
+  static size_t roundUp(size_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
+  static bool isPooled(size_t rounded) { return rounded != 0 && rounded <= kMaxPooledSize; }
+  void *allocateShared(size_t sizeClass, size_t rounded);
+  void deallocateShared(size_t sizeClass, void *ptr);
+  static void *allocateUnpooled(size_t size);
+  static void deallocateUnpooled(void *ptr);
 
   struct FreeBlock {
     FreeBlock *next;
@@ -52,6 +69,18 @@ private:
 
   /// A new chunk large enough for `size`; the bump range moves to it.
   void addChunk(size_t size);
+  /// Requires the lock. Cuts [begin, end) into free blocks.
+  void releaseRange(char *begin, char *end);
+  /// Requires the lock. Fresh memory of `wanted` bytes or, when the chunk
+  /// has less left but at least `atLeast`, what it has left.
+  char *takeRun(size_t wanted, size_t atLeast, size_t &size);
+  /// Requires the lock.
+  void pushFree(size_t sizeClass, FreeBlock *block) {
+    block->next = freeLists[sizeClass];
+    if (!freeLists[sizeClass])
+      freeTails[sizeClass] = block;
+    freeLists[sizeClass] = block;
+  }
 
   /// Ops may be created on several threads at once; the critical sections
   /// are a few instructions long, so a spin lock is cheaper than a mutex.
@@ -60,11 +89,97 @@ private:
 
   mutable std::atomic<bool> locked{false};
   FreeBlock *freeLists[kNumClasses] = {};
+  /// The last block of each list, so that a scope takes or returns a whole
+  /// list at once.
+  FreeBlock *freeTails[kNumClasses] = {};
   char *bumpCur = nullptr;
   char *bumpEnd = nullptr;
   size_t nextChunkSize = 0;
   std::vector<Chunk> chunks;
 };
+
+/// Reading or parsing a file creates many ops on one thread. While a scope
+/// lives, the allocations and frees of its thread in its allocator use
+/// private free lists and a private run of fresh memory, so that they take
+/// no lock and issue no atomic operation; the lock is taken only to refill.
+/// Refilling takes a class's whole shared free list, so freed blocks keep
+/// being reused; whatever is left goes back when the scope ends. Scopes
+/// nest; only the innermost one is used, and only for its own allocator.
+class OperationAllocator::BatchScope {
+public:
+  explicit BatchScope(OperationAllocator &allocator);
+  BatchScope(const BatchScope &) = delete;
+  BatchScope &operator=(const BatchScope &) = delete;
+  ~BatchScope();
+
+  /// The innermost scope of this thread when it serves `allocator`.
+  static BatchScope *getActive(const OperationAllocator *allocator) {
+    BatchScope *scope = active;
+    return scope && scope->owner == allocator ? scope : nullptr;
+  }
+
+  void *allocate(size_t sizeClass, size_t rounded) {
+    if (FreeBlock *block = heads[sizeClass]) {
+      // Freed blocks are rarely in cache: fetching the next one now hides
+      // the miss on its link and on the op's stores behind this op's work.
+      FreeBlock *next = block->next;
+      __builtin_prefetch(next, 1);
+      heads[sizeClass] = next;
+      return block;
+    }
+    if (size_t(runEnd - runCur) >= rounded) {
+      void *result = runCur;
+      runCur += rounded;
+      return result;
+    }
+    return refill(sizeClass, rounded);
+  }
+  void deallocate(size_t sizeClass, void *ptr) {
+    auto *block = static_cast<FreeBlock *>(ptr);
+    block->next = heads[sizeClass];
+    if (!heads[sizeClass])
+      tails[sizeClass] = block;
+    heads[sizeClass] = block;
+  }
+
+private:
+  void *refill(size_t sizeClass, size_t rounded);
+
+  static constinit thread_local BatchScope *active;
+
+  OperationAllocator *owner;
+  BatchScope *outer;
+  FreeBlock *heads[kNumClasses] = {};
+  FreeBlock *tails[kNumClasses] = {};
+  char *runCur = nullptr;
+  char *runEnd = nullptr;
+  size_t nextRunSize;
+};
+
+#if defined(VEXTAL_OPS_USE_MALLOC)
+void *OperationAllocator::allocate(size_t size) { return allocateUnpooled(size); }
+void OperationAllocator::deallocate(void *ptr, size_t) { deallocateUnpooled(ptr); }
+#else
+void *OperationAllocator::allocate(size_t size) {
+  size_t rounded = roundUp(size);
+  if (!isPooled(rounded))
+    return allocateUnpooled(size);
+  size_t sizeClass = rounded / kGranule - 1;
+  if (BatchScope *scope = BatchScope::getActive(this))
+    return scope->allocate(sizeClass, rounded);
+  return allocateShared(sizeClass, rounded);
+}
+
+void OperationAllocator::deallocate(void *ptr, size_t size) {
+  size_t rounded = roundUp(size);
+  if (!isPooled(rounded))
+    return deallocateUnpooled(ptr);
+  size_t sizeClass = rounded / kGranule - 1;
+  if (BatchScope *scope = BatchScope::getActive(this))
+    return scope->deallocate(sizeClass, ptr);
+  deallocateShared(sizeClass, ptr);
+}
+#endif
 
 } // namespace vextal::detail
 

@@ -124,6 +124,7 @@ void RegisteredOperationName::insert(std::unique_ptr<OperationName::Impl> ownedI
   VextalContext *context = dialect->getContext();
   impl->context = context;
   impl->registered = true;
+  impl->propertiesByteSize = impl->getOpPropertyByteSize();
   impl->identifier = StringAttr::get(context, impl->name);
   for (StringRef attrName : attrNames)
     impl->attributeNames.push_back(attrName.str());

@@ -120,6 +120,8 @@ private:
   VextalContext *context = nullptr;
   StringAttr identifier;
   bool registered = false;
+  /// getOpPropertyByteSize(), asked for by every op created.
+  int propertiesByteSize = 0;
   SmallVector<std::string, 4> attributeNames;
   SmallVector<StringRef, 4> attributeNameRefs;
 };
@@ -198,7 +200,7 @@ public:
   LogicalResult verifyInherentAttrs(NamedAttrList &attributes, EmitErrorFn emitError) const {
     return impl->verifyInherentAttrs(*this, attributes, emitError);
   }
-  int getOpPropertyByteSize() const { return impl->getOpPropertyByteSize(); }
+  int getOpPropertyByteSize() const { return impl->propertiesByteSize; }
   bool hasProperties() const { return getOpPropertyByteSize() != 0; }
   void initOpProperties(OpaqueProperties storage, OpaqueProperties init) const {
     impl->initProperties(*this, storage, init);

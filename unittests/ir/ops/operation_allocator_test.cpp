@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -83,6 +85,125 @@ TEST(OperationAllocatorTest, ThreadsShareOneAllocator) {
     thread.join();
   for (unsigned t = 0; t < 8; ++t)
     EXPECT_TRUE(clean[t]) << "thread " << t;
+}
+
+/// Allocates `count` blocks of mixed sizes, each filled with its own
+/// pattern; `check` reports whether every block still holds it.
+class PatternedBlocks {
+public:
+  PatternedBlocks(OperationAllocator &allocator, size_t count, unsigned seed)
+      : allocator(allocator) {
+    for (size_t i = 0; i < count; ++i) {
+      size_t size = kSizes[(i + seed) % std::size(kSizes)];
+      auto *block = static_cast<unsigned char *>(allocator.allocate(size));
+      std::memset(block, pattern(i, seed), size);
+      blocks.push_back({block, size});
+    }
+    this->seed = seed;
+  }
+  bool check() const {
+    for (size_t i = 0; i < blocks.size(); ++i)
+      for (size_t b = 0; b < blocks[i].second; ++b)
+        if (blocks[i].first[b] != pattern(i, seed))
+          return false;
+    return true;
+  }
+  /// Frees the blocks from `begin` on.
+  void freeFrom(size_t begin) {
+    for (size_t i = begin; i < blocks.size(); ++i)
+      allocator.deallocate(blocks[i].first, blocks[i].second);
+    blocks.resize(begin);
+  }
+
+private:
+  static unsigned char pattern(size_t i, unsigned seed) {
+    return static_cast<unsigned char>(i * 31 + seed * 7 + 1);
+  }
+  OperationAllocator &allocator;
+  std::vector<std::pair<unsigned char *, size_t>> blocks;
+  unsigned seed;
+};
+
+TEST(OperationAllocatorTest, BatchScopesReuseAndGiveBackMemory) {
+  OperationAllocator allocator;
+  size_t reserved = 0;
+  for (unsigned round = 0; round < 4; ++round) {
+    PatternedBlocks outside(allocator, 3000, round);
+    std::optional<PatternedBlocks> survivors;
+    {
+      OperationAllocator::BatchScope scope(allocator);
+      EXPECT_EQ(OperationAllocator::BatchScope::getActive(&allocator), &scope);
+      // Freed into the scope, reused by it, then fresh memory.
+      outside.freeFrom(1000);
+      PatternedBlocks inside(allocator, 6000, round + 1);
+      inside.freeFrom(3000);
+      PatternedBlocks again(allocator, 3000, round + 2);
+      EXPECT_TRUE(outside.check() && inside.check() && again.check()) << "round " << round;
+      again.freeFrom(0);
+      survivors.emplace(std::move(inside));
+    }
+    EXPECT_EQ(OperationAllocator::BatchScope::getActive(&allocator), nullptr);
+    EXPECT_TRUE(outside.check() && survivors->check()) << "round " << round;
+    survivors->freeFrom(0);
+    outside.freeFrom(0);
+    if (round == 0)
+      reserved = allocator.getReservedBytes();
+    EXPECT_EQ(allocator.getReservedBytes(), reserved) << "round " << round;
+  }
+}
+
+TEST(OperationAllocatorTest, OnlyTheInnermostScopeOfItsOwnAllocatorIsUsed) {
+  OperationAllocator first, second;
+  OperationAllocator::BatchScope outer(first);
+  {
+    OperationAllocator::BatchScope inner(second);
+    EXPECT_EQ(OperationAllocator::BatchScope::getActive(&second), &inner);
+    // `first` takes its shared path while another allocator's scope is innermost.
+    EXPECT_EQ(OperationAllocator::BatchScope::getActive(&first), nullptr);
+    PatternedBlocks a(first, 2000, 1), b(second, 2000, 2);
+    EXPECT_TRUE(a.check() && b.check());
+    a.freeFrom(0);
+    b.freeFrom(0);
+  }
+  EXPECT_EQ(OperationAllocator::BatchScope::getActive(&first), &outer);
+  EXPECT_EQ(OperationAllocator::BatchScope::getActive(&second), nullptr);
+  PatternedBlocks c(first, 2000, 3);
+  EXPECT_TRUE(c.check());
+  c.freeFrom(0);
+}
+
+TEST(OperationAllocatorTest, ScopedAndSharedThreadsShareOneAllocator) {
+  OperationAllocator allocator;
+  constexpr unsigned kThreads = 8;
+  constexpr size_t kBlocksEach = 1000;
+  std::vector<std::thread> threads;
+  std::vector<bool> clean(kThreads, false);
+  // Every thread holds its blocks at once, so the peak is known.
+  std::barrier allHold(kThreads);
+  for (unsigned t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      std::optional<OperationAllocator::BatchScope> scope;
+      if (t % 2)
+        scope.emplace(allocator);
+      bool ok = true;
+      for (unsigned round = 0; round < 5; ++round) {
+        PatternedBlocks blocks(allocator, kBlocksEach, t * 16 + round);
+        allHold.arrive_and_wait();
+        ok &= blocks.check();
+        blocks.freeFrom(0);
+      }
+      clean[t] = ok;
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (unsigned t = 0; t < kThreads; ++t)
+    EXPECT_TRUE(clean[t]) << "thread " << t;
+  // The scopes gave everything back: the same peak needs no new memory.
+  size_t reserved = allocator.getReservedBytes();
+  PatternedBlocks all(allocator, kThreads * kBlocksEach, 0);
+  EXPECT_TRUE(all.check());
+  EXPECT_EQ(allocator.getReservedBytes(), reserved);
+  all.freeFrom(0);
 }
 
 TEST(OperationAllocatorTest, ErasedOperationsGiveTheirMemoryBack) {
