@@ -51,15 +51,18 @@ void BM_ReadBytecode(benchmark::State &state) {
   std::string bytes =
       writeModule(bench::parseBenchInput(context.get(), generateModule(state.range(0))).get());
   ParserConfig config(context.get(), /*registerSourceLines=*/false);
-  for (auto _ : state) {
-    OwningOpRef<Operation *> module = readBytecode(bytes, config, "bench.vxbc");
-    if (!module)
-      state.SkipWithError("bytecode does not read");
-    benchmark::DoNotOptimize(module.get());
-    state.PauseTiming();
-    module = nullptr;
-    state.ResumeTiming();
-  }
+  OwningOpRef<Operation *> module;
+  bench::timeEachIteration(
+      state,
+      [&] {
+        module = readBytecode(bytes, config, "bench.vxbc");
+        benchmark::DoNotOptimize(module.get());
+      },
+      [&] {
+        if (!module)
+          state.SkipWithError("bytecode does not read");
+        module = nullptr;
+      });
   setOpsPerSecond(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
@@ -81,15 +84,9 @@ void BM_WriteBytecode(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
-BENCHMARK(BM_ParseText)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBytecode)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBytecode)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseText)->Apply(bench::opCountSizesManualTime);
+BENCHMARK(BM_ReadBytecode)->Apply(bench::opCountSizesManualTime);
+BENCHMARK(BM_WriteBytecode)->Apply(bench::opCountSizes);
 
 } // namespace
 

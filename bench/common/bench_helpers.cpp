@@ -15,20 +15,26 @@ void opCountSizes(benchmark::internal::Benchmark *b) {
   b->Unit(benchmark::kMillisecond);
 }
 
+void opCountSizesManualTime(benchmark::internal::Benchmark *b) {
+  opCountSizes(b);
+  b->UseManualTime();
+}
+
 void runParseBenchmark(benchmark::State &state, VextalContext *context, const std::string &text) {
   // One untimed parse first, as the many iterations at the small sizes have:
   // otherwise the single iteration at 10^6 times the system handing out
   // fresh pages (a first touch costs about 1 ms per MiB on this machine)
   // rather than the parser.
   parseBenchInput(context, text);
-  for (auto _ : state) {
-    OwningOpRef<Operation *> module = parseBenchInput(context, text);
-    benchmark::DoNotOptimize(module.get());
-    // Destroying the IR is not parsing.
-    state.PauseTiming();
-    module = nullptr;
-    state.ResumeTiming();
-  }
+  OwningOpRef<Operation *> module;
+  timeEachIteration(
+      state,
+      [&] {
+        module = parseBenchInput(context, text);
+        benchmark::DoNotOptimize(module.get());
+      },
+      // Destroying the IR is not parsing.
+      [&] { module = nullptr; });
   setOpsPerSecond(state);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }

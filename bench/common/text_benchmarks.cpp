@@ -23,7 +23,7 @@ int runTextBenchmarks(int argc, char **argv, const TextBenchmarkConfig &config) 
   benchmark::RegisterBenchmark("BM_Parse", [config](benchmark::State &state) {
     std::unique_ptr<VextalContext> context = config.makeContext();
     runParseBenchmark(state, context.get(), generateChain(config, state));
-  })->Apply(opCountSizes);
+  })->Apply(opCountSizesManualTime);
   benchmark::RegisterBenchmark("BM_Verify", [config](benchmark::State &state) {
     std::unique_ptr<VextalContext> context = config.makeContext();
     OwningOpRef<Operation *> module = parseBenchInput(context.get(), generateChain(config, state));

@@ -18,8 +18,8 @@ bool LocationAttr::classof(Attribute attr) { return isa<FileLineColLoc, UnknownL
 
 namespace detail {
 namespace {
-constexpr unsigned kChunkBits = 10;
-constexpr unsigned kChunkLines = 1u << kChunkBits;
+constexpr unsigned kChunkBits = kFileLocationChunkBits;
+constexpr unsigned kChunkLines = kFileLocationChunkLines;
 /// Lines from here on are uniqued by hashing: a table indexed by them would
 /// be mostly empty.
 constexpr unsigned kMaxTableLine = 1u << 24;
@@ -27,22 +27,6 @@ constexpr unsigned kMaxTableLine = 1u << 24;
 /// the rest in its file's overflow map.
 constexpr unsigned kMaxChainLength = 16;
 } // namespace
-
-/// A line's chain starts at its head, which is set once; later columns are
-/// appended. The head's column sits beside it, so that the common lookup (a
-/// line holding one location) reads two arrays in step with the line and
-/// not the location itself.
-struct FileLocationChunk {
-  FileLocationChunk() {
-    for (unsigned i = 0; i != kChunkLines; ++i) {
-      heads[i].store(nullptr, std::memory_order_relaxed);
-      headColumns[i].store(0, std::memory_order_relaxed);
-    }
-  }
-  std::atomic<const FileLineColLocStorage *> heads[kChunkLines];
-  /// Written before its head is published.
-  std::atomic<unsigned> headColumns[kChunkLines];
-};
 
 /// Chunk pointers by line / kChunkLines. Replaced by a larger copy when a
 /// line beyond it appears; readers may still hold an old one, so old ones
@@ -205,20 +189,17 @@ FileLineColLoc FileLineColLoc::get(VextalContext *ctx, StringRef filename, unsig
   return get(StringAttr::get(ctx, filename), line, column);
 }
 
-FileLineColLoc FileLocationCursor::get(StringAttr filename, unsigned line, unsigned column) {
+FileLineColLoc FileLocationCursor::getSlow(StringAttr filename, unsigned line, unsigned column) {
   detail::VextalContextImpl &impl = filename.getContext()->getImpl();
   if (line >= detail::kMaxTableLine)
     return detail::lookupOrCreateFileLoc(*impl.fileLocations, impl.attributeUniquer, filename, line,
                                          column);
-  if (!file || file->filename != filename) {
+  if (filename != cachedFilename) {
     file = &impl.fileLocations->getFile(filename);
-    chunk = nullptr;
+    cachedFilename = filename;
   }
-  unsigned chunkIndex = line >> detail::kChunkBits;
-  if (!chunk || chunkIndex != lastChunkIndex) {
-    chunk = file->getChunk(line);
-    lastChunkIndex = chunkIndex;
-  }
+  chunk = file->getChunk(line);
+  firstLine = line & ~(detail::kChunkLines - 1);
   if (chunk)
     if (const detail::FileLineColLocStorage *found =
             detail::FileLocationEntry::findInChunk(*chunk, line, column))

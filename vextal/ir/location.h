@@ -61,7 +61,27 @@ public:
 
 namespace detail {
 struct FileLocationEntry;
-struct FileLocationChunk;
+
+/// Lines of a file in the context's location table come in ranges of this
+/// many.
+inline constexpr unsigned kFileLocationChunkBits = 10;
+inline constexpr unsigned kFileLocationChunkLines = 1u << kFileLocationChunkBits;
+
+/// One range of lines. A line's chain starts at its head, which is set
+/// once; later columns are appended. The head's column sits beside it, so
+/// that the common lookup (a line holding one location) reads two arrays in
+/// step with the line and not the location itself.
+struct FileLocationChunk {
+  FileLocationChunk() {
+    for (unsigned i = 0; i != kFileLocationChunkLines; ++i) {
+      heads[i].store(nullptr, std::memory_order_relaxed);
+      headColumns[i].store(0, std::memory_order_relaxed);
+    }
+  }
+  std::atomic<const FileLineColLocStorage *> heads[kFileLocationChunkLines];
+  /// Written before its head is published.
+  std::atomic<unsigned> headColumns[kFileLocationChunkLines];
+};
 } // namespace detail
 
 /// Gets file locations in the order of a file's lines (a reader walking a
@@ -70,12 +90,25 @@ struct FileLocationChunk;
 /// the context.
 class FileLocationCursor {
 public:
-  FileLineColLoc get(StringAttr filename, unsigned line, unsigned column);
+  FileLineColLoc get(StringAttr filename, unsigned line, unsigned column) {
+    unsigned slot = line - firstLine;
+    if (chunk && filename == cachedFilename && slot < detail::kFileLocationChunkLines) {
+      const detail::FileLineColLocStorage *head =
+          chunk->heads[slot].load(std::memory_order_acquire);
+      if (head && chunk->headColumns[slot].load(std::memory_order_relaxed) == column)
+        return const_cast<detail::FileLineColLocStorage *>(head);
+    }
+    return getSlow(filename, line, column);
+  }
 
 private:
+  FileLineColLoc getSlow(StringAttr filename, unsigned line, unsigned column);
+
   detail::FileLocationEntry *file = nullptr;
+  StringAttr cachedFilename;
+  /// The range of lines from `firstLine` on, when it exists.
   const detail::FileLocationChunk *chunk = nullptr;
-  unsigned lastChunkIndex = 0;
+  unsigned firstLine = 0;
 };
 
 class UnknownLoc : public AttrBase<UnknownLoc, LocationAttr, detail::AttributeStorage> {
