@@ -11,6 +11,23 @@
 
 namespace vextal::bytecode {
 
+Attribute ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor &cursor) {
+  const uint8_t *pos = span.begin;
+  // The code is one byte.
+  if (pos == span.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
+    return Attribute();
+  ++pos;
+  uint64_t file, line, column;
+  if (!EncodingReader::decodeVarInt(pos, span.end, file) || file >= strings.size() ||
+      !EncodingReader::decodeVarInt(pos, span.end, line) ||
+      !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
+      line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
+    return Attribute();
+  if (!stringAttrs[file])
+    stringAttrs[file] = StringAttr::get(context, strings[file]);
+  return cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column));
+}
+
 LogicalResult ReaderTables::readTables(EncodingReader &reader) {
   uint64_t count;
   // Strings: each at least its length byte.
@@ -41,35 +58,38 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
   }
   opNames.resize(opNameStrings.size());
 
-  if (failed(readEntries(reader, types)) || failed(readEntries(reader, attrs)))
+  if (failed(reader.readCount(count)) ||
+      failed(readEntries(reader, count, types, [](const Span &) { return Type(); })))
     return failure();
   // A file holds about one location per op, and a location cannot fail to
-  // decode: decoded in one loop, their lookups in the context overlap.
+  // decode: decoded as the table is read, their lookups in the context
+  // overlap, and the rest of the reader finds them apart from other
+  // attributes.
   FileLocationCursor cursor;
-  locations.resize(attrs.size);
-  for (size_t i = 0; i != attrs.size; ++i)
-    if (Attribute loc = decodeFileLocation(attrs.spans[i], cursor)) {
-      attrs.values[i] = loc;
-      locations[i] = LocationAttr(loc);
-    }
-  return success();
-}
-
-template <typename T>
-LogicalResult ReaderTables::readEntries(EncodingReader &reader, Table<T> &table) {
-  uint64_t count;
   if (failed(reader.readCount(count)))
     return failure();
+  locations.reserve(count);
+  return readEntries(reader, count, attrs, [&](const Span &span) -> Attribute {
+    Attribute loc = decodeFileLocation(span, cursor);
+    locations.push_back(LocationAttr(loc));
+    return loc;
+  });
+}
+
+template <typename T, typename DecodeNowFn>
+LogicalResult ReaderTables::readEntries(EncodingReader &reader, uint64_t count, Table<T> &table,
+                                        DecodeNowFn decodeNow) {
   table.spans.reserve(count);
+  table.values.reserve(count);
   for (uint64_t i = 0; i != count; ++i) {
     const uint8_t *begin;
     size_t size;
     if (failed(reader.readBlob(begin, size)))
       return failure();
     table.spans.push_back({begin, begin + size});
+    table.values.push_back(decodeNow(table.spans.back()));
   }
   table.size = table.spans.size();
-  table.values.resize(table.size);
   return success();
 }
 
@@ -166,23 +186,6 @@ LogicalResult ReaderTables::getEntry(EncodingReader &reader, uint64_t index, con
 
 LogicalResult ReaderTables::decodeType(EncodingReader &reader, uint64_t index, Type &result) {
   return getEntry(reader, index, "type", types, &readTypeEntry, result);
-}
-
-Attribute ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor &cursor) {
-  const uint8_t *pos = span.begin;
-  // The code is one byte.
-  if (pos == span.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
-    return Attribute();
-  ++pos;
-  uint64_t file, line, column;
-  if (!EncodingReader::decodeVarInt(pos, span.end, file) || file >= strings.size() ||
-      !EncodingReader::decodeVarInt(pos, span.end, line) ||
-      !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
-      line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
-    return Attribute();
-  if (!stringAttrs[file])
-    stringAttrs[file] = StringAttr::get(context, strings[file]);
-  return cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column));
 }
 
 LogicalResult ReaderTables::decodeAttribute(EncodingReader &reader, uint64_t index,

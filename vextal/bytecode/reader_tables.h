@@ -99,10 +99,16 @@ private:
     /// Fixed once read (a vector's size is a subtraction and a shift).
     size_t size = 0;
   };
-  template <typename T> LogicalResult readEntries(EncodingReader &reader, Table<T> &table);
+  /// Reads a table's `count` entries (a count already checked against the
+  /// data left); `decodeNow` gives the value of an entry decoded at once,
+  /// null for one decoded on first use.
+  template <typename T, typename DecodeNowFn>
+  LogicalResult readEntries(EncodingReader &reader, uint64_t count, Table<T> &table,
+                            DecodeNowFn decodeNow);
   /// A well-formed file location entry, decoded without the general
   /// machinery; null for anything else, which then takes the general path.
-  Attribute decodeFileLocation(const Span &span, FileLocationCursor &cursor);
+  [[gnu::always_inline]] inline Attribute decodeFileLocation(const Span &span,
+                                                             FileLocationCursor &cursor);
   /// The first use of an entry (or a bad index).
   LogicalResult decodeType(EncodingReader &reader, uint64_t index, Type &result);
   LogicalResult decodeAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
