@@ -244,6 +244,10 @@ TEST_F(SmallVectorTracked, ResizeAssignAndAppend) {
   Tracked last = vec.pop_back_val();
   EXPECT_EQ(last.get(), 2);
   EXPECT_EQ(vec.size(), 1u);
+  // Copies of an element of its own while the storage moves.
+  vec.append(40, vec[0]);
+  EXPECT_EQ(values(vec), std::vector<int>(41, 1));
+  EXPECT_EQ(Tracked::live, 42);
 }
 
 TEST(SmallVector, TrivialTypesAndConversions) {

@@ -172,7 +172,18 @@ public:
   template <typename It>
   requires std::input_iterator<It>
   void append(It first, It last) { insert(end(), first, last); }
-  void append(size_t count, const T &value) { insert(end(), count, value); }
+  void append(size_t count, const T &value) {
+    // Not through insert(end(), ...): g++ -O2 takes a pointer to the unused
+    // inline storage for a read of uninitialised memory.
+    if (isInside(&value)) {
+      T copy(value);
+      return append(count, copy);
+    }
+    size_t oldSize = size();
+    reserve(checkedAdd(oldSize, count));
+    std::uninitialized_fill_n(end(), count, value);
+    header.size = oldSize + count;
+  }
   void append(std::initializer_list<T> list) { append(list.begin(), list.end()); }
   template <typename Range> void append_range(const Range &range) {
     append(std::begin(range), std::end(range));
