@@ -104,7 +104,8 @@ private:
 /// no lock and issue no atomic operation; the lock is taken only to refill.
 /// Refilling takes a class's whole shared free list, so freed blocks keep
 /// being reused; whatever is left goes back when the scope ends. Scopes
-/// nest; only the innermost one is used, and only for its own allocator.
+/// nest; only the innermost one is used, and only for its own allocator,
+/// which must outlive it.
 class OperationAllocator::BatchScope {
 public:
   explicit BatchScope(OperationAllocator &allocator);
