@@ -56,9 +56,7 @@ struct FileLocationEntry {
                                                   unsigned column) {
     unsigned slot = line & (kChunkLines - 1);
     const FileLineColLocStorage *head = chunk.heads[slot].load(std::memory_order_acquire);
-    if (!head)
-      return nullptr;
-    if (chunk.headColumns[slot].load(std::memory_order_relaxed) == column)
+    if (!head || chunk.headHolds(slot, column))
       return head;
     for (const FileLineColLocStorage *storage = head->nextOnLine.load(std::memory_order_acquire);
          storage; storage = storage->nextOnLine.load(std::memory_order_acquire))

@@ -78,6 +78,11 @@ struct FileLocationChunk {
       headColumns[i].store(0, std::memory_order_relaxed);
     }
   }
+  /// Whether the head of `slot`, once loaded (acquire) and not null, is the
+  /// location of `column`.
+  bool headHolds(unsigned slot, unsigned column) const {
+    return headColumns[slot].load(std::memory_order_relaxed) == column;
+  }
   std::atomic<const FileLineColLocStorage *> heads[kFileLocationChunkLines];
   /// Written before its head is published.
   std::atomic<unsigned> headColumns[kFileLocationChunkLines];
@@ -95,7 +100,7 @@ public:
     if (chunk && filename == cachedFilename && slot < detail::kFileLocationChunkLines) {
       const detail::FileLineColLocStorage *head =
           chunk->heads[slot].load(std::memory_order_acquire);
-      if (head && chunk->headColumns[slot].load(std::memory_order_relaxed) == column)
+      if (head && chunk->headHolds(slot, column))
         return const_cast<detail::FileLineColLocStorage *>(head);
     }
     return getSlow(filename, line, column);
