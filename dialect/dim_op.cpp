@@ -1,5 +1,6 @@
 //===- dim_op.cpp - tensor.dim --------------------------------------------===//
 
+#include "tensor/element_ops.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
@@ -82,6 +83,11 @@ OpFoldResult DimOp::fold(FoldAdaptor adaptor) {
 
   // Producers that know their dynamic extents. A slice that drops
   // dimensions has sizes that no longer line up with the result's.
+  if (auto generate = getSource().getDefiningOp<GenerateOp>()) {
+    unsigned operand = sourceType.getDynamicDimIndex(static_cast<unsigned>(dim));
+    if (operand < generate.getDynamicExtents().size())
+      return generate.getDynamicExtents()[operand];
+  }
   if (auto slice = getSource().getDefiningOp<ExtractSliceOp>()) {
     unsigned idx = static_cast<unsigned>(dim);
     if (slice.getType().getRank() == slice.getSourceType().getRank() && slice.isDynamicSize(idx))

@@ -3,6 +3,7 @@
 #include "tensor/tensor_dialect.h"
 
 #include "dialect/fold_tensor_cast_producer.h"
+#include "tensor/element_ops.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/dialects/arith/arith_dialect.h"
@@ -60,8 +61,9 @@ TensorDialect::TensorDialect(VextalContext *context)
 TensorDialect::~TensorDialect() = default;
 
 void TensorDialect::registerOperations() {
-  addOperations<BitcastOp, CastOp, DimOp, EmptyOp, ExtractSliceOp, InsertSliceOp,
-                ParallelInsertSliceOp, RankOp>();
+  addOperations<BitcastOp, CastOp, DimOp, EmptyOp, ExtractOp, ExtractSliceOp, FromElementsOp,
+                GatherOp, GenerateOp, InsertOp, InsertSliceOp, ParallelInsertSliceOp, RankOp,
+                ScatterOp, SplatOp, YieldOp>();
 }
 
 void TensorDialect::initialize() {

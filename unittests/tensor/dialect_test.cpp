@@ -44,9 +44,11 @@ TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
     if (info.getDialect().getNamespace() == "tensor")
       names.push_back(info.getStringRef().str());
   EXPECT_EQ(names,
-            (std::vector<std::string>{"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty",
-                                      "tensor.extract_slice", "tensor.insert_slice",
-                                      "tensor.parallel_insert_slice", "tensor.rank"}));
+            (std::vector<std::string>{
+                "tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty", "tensor.extract",
+                "tensor.extract_slice", "tensor.from_elements", "tensor.gather", "tensor.generate",
+                "tensor.insert", "tensor.insert_slice", "tensor.parallel_insert_slice",
+                "tensor.rank", "tensor.scatter", "tensor.splat", "tensor.yield"}));
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {
