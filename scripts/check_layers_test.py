@@ -68,7 +68,7 @@ CASES = [
     Case("a layer that builds on one below it in the table",
          table="low: mid\nmid:\n",
          files={},
-         faults=["scripts/layers.txt:1: low may build only on layers above it, not mid"]),
+         faults=["scripts/layers.txt:1: low may build only on layers listed before it, not mid"]),
     Case("a README whose Layers table differs from the layer table",
          table="low:\nmid: low\n",
          files={},
