@@ -66,7 +66,8 @@ def read_table(path: str, shown: str, faults: list[str]) -> list[Layer]:
                 owner.setdefault(folder, name)
             for use in uses.split():
                 if use not in layers:
-                    faults.append(f"{where}: {name} may build only on layers listed before it, not {use}")
+                    faults.append(
+                        f"{where}: {name} may build only on layers listed before it, not {use}")
             layers[name] = Layer(name, folders, uses.split())
     return list(layers.values())
 
