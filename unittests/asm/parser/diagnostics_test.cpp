@@ -11,8 +11,6 @@ namespace {
 
 class DiagnosticsTest : public ParserTest {
 protected:
-  DiagnosticsTest() { registerAsmPrinterHooks(); }
-
   /// Everything the engine prints for `diag`, source lines included.
   std::string render(const CapturedDiagnostic &captured) {
     Diagnostic diag(captured.loc, captured.severity);
