@@ -8,10 +8,10 @@
 //     null is returned after reporting an error;
 //   - printers of those kinds, called by Attribute::print and Type::print;
 //   - the text printer's way of printing operations and values, used by
-//     Operation::print and by diagnostics (the printer lives above the IR;
-//     the builtin dialect and the parser and printer entry points install
-//     it, and printing an op through it does too). Without it an operation
-//     prints as its quoted name and a value as Value::print describes it.
+//     Operation::print and by diagnostics. The printer lives above the IR:
+//     loading the builtin dialect, parsing ops into the context and printing
+//     one of its ops install it. Until then an operation prints as its
+//     quoted name and a value as Value::print describes it.
 // Nothing here is shared between contexts. Registration and lookup are
 // thread-safe; a function once registered lives as long as the context, and
 // a keyword or kind registered twice keeps the last.
