@@ -164,8 +164,9 @@ TEST_F(GenericPrintTest, OperationPrintUsesThePrinterOfItsContext) {
     os.flush();
     return text;
   };
-  // No builtin dialect, parse or print has installed the printer yet.
-  EXPECT_EQ(printed(), "\"u.op\"");
+  // The fixture loads the builtin dialect, which installs the printer in
+  // this context; installing it again changes nothing.
+  EXPECT_EQ(printed(), "%0 = \"u.op\"() : () -> i32\n");
   registerAsmPrinterHooks(&ctx);
   EXPECT_EQ(printed(), "%0 = \"u.op\"() : () -> i32\n");
 }
