@@ -11,11 +11,6 @@
 using namespace vextal;
 using namespace vextal::tensor;
 
-FoldTensorCastProducerOp::FoldTensorCastProducerOp(VextalContext *context)
-    : OpInterfaceRewritePattern<DestinationStyleOpInterface>(context) {
-  setDebugName("FoldTensorCastProducerOp");
-}
-
 /// A copy of `op` (name, attributes, properties, regions, location) with
 /// other result types and operands, at the builder's insertion point.
 static Operation *cloneWithNewTypes(OpBuilder &builder, Operation *op, TypeRange resultTypes,

@@ -54,8 +54,6 @@ struct SliceCanonicalizer {
   }
 };
 
-} // namespace
-
 /// Folds constant dynamic offsets, then sizes, then strides (one list per
 /// application) into the static lists.
 template <typename OpT, typename ReturnTypeFunctor, typename ReplaceFunctor>
@@ -92,15 +90,10 @@ public:
   }
 };
 
-namespace {
-
 /// extract_slice(cast(x)) => extract_slice(x), when the cast only hides
 /// static extents of x; the slice keeps its type.
 struct ExtractSliceOpCastFolder final : public OpRewritePattern<ExtractSliceOp> {
-  explicit ExtractSliceOpCastFolder(VextalContext *context)
-      : OpRewritePattern<ExtractSliceOp>(context) {
-    setDebugName("(anonymous namespace)::ExtractSliceOpCastFolder");
-  }
+  using OpRewritePattern<ExtractSliceOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(ExtractSliceOp sliceOp, PatternRewriter &rewriter) const override {
     // Index constants are the constant-argument folder's work.
@@ -127,9 +120,7 @@ struct ExtractSliceOpCastFolder final : public OpRewritePattern<ExtractSliceOp> 
 /// cast(extract_slice(x)) => extract_slice(x) of the cast's type, when the
 /// cast only adds static extents and the slice stays inside x.
 struct TensorCastExtractSlice final : public OpRewritePattern<CastOp> {
-  explicit TensorCastExtractSlice(VextalContext *context) : OpRewritePattern<CastOp>(context) {
-    setDebugName("(anonymous namespace)::TensorCastExtractSlice");
-  }
+  using OpRewritePattern<CastOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(CastOp tensorCast, PatternRewriter &rewriter) const override {
     auto resultType = dyn_cast<RankedTensorType>(tensorCast.getType());
