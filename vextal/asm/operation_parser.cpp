@@ -262,6 +262,10 @@ private:
   ParseResult parseGenericOperationType(SMLoc typeLoc);
   ParseResult resolveGenericOperands(ArrayRef<UnresolvedOperand> operands, ArrayRef<Type> types,
                                      SMLoc typeLoc, SmallVectorImpl<Value> &values);
+  /// Checks the inherent attributes that the dictionary read at `loc`
+  /// holds with the op's own checkers, as its custom parser would: a wrong
+  /// kind is an error there, not an attribute silently dropped.
+  ParseResult verifyInherentAttrs(OperationName name, NamedAttrList &attributes, SMLoc loc);
   /// The new operation, its properties converted from `properties` when
   /// given; null after an error.
   Operation *createGenericOperation(OperationName name, SMLoc opLoc, ArrayRef<Type> results,
@@ -913,6 +917,12 @@ ParseResult OperationParser::resolveGenericOperands(ArrayRef<UnresolvedOperand> 
   return success();
 }
 
+ParseResult OperationParser::verifyInherentAttrs(OperationName name, NamedAttrList &attributes,
+                                                 SMLoc loc) {
+  auto emitAtDictionary = [&] { return emitError(loc) << "'" << name << "' op "; };
+  return name.verifyInherentAttrs(attributes, emitAtDictionary);
+}
+
 Operation *OperationParser::createGenericOperation(OperationName name, SMLoc opLoc,
                                                    ArrayRef<Type> results, ArrayRef<Value> operands,
                                                    NamedAttrList &&attributes, Attribute properties,
@@ -939,6 +949,10 @@ Operation *OperationParser::createGenericOperation(OperationName name, SMLoc opL
       emitError(propertiesLoc, "invalid properties ") << properties << " for '" << name << "'";
     return nullptr;
   }
+  // The conversion checked only the kind of each entry.
+  NamedAttrList entries(cast<DictionaryAttr>(properties));
+  if (verifyInherentAttrs(name, entries, propertiesLoc))
+    return nullptr;
   return Operation::create(loc, name, results, operands, std::move(attributes), record, numRegions);
 }
 
@@ -968,8 +982,11 @@ Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
   if (parseGenericRegions(*name, regions))
     return nullptr;
   NamedAttrList attributes;
-  if (getToken().is(Token::l_brace) && parseAttributeDict(attributes))
-    return nullptr;
+  if (getToken().is(Token::l_brace)) {
+    SMLoc attributesLoc = getToken().getLoc();
+    if (parseAttributeDict(attributes) || verifyInherentAttrs(*name, attributes, attributesLoc))
+      return nullptr;
+  }
   if (parseToken(Token::colon, "':' followed by the operation's type"))
     return nullptr;
   SMLoc typeLoc = getToken().getLoc();
