@@ -61,17 +61,9 @@ LogicalResult EmptyOp::verify() {
   return verifyDynamicDimensionCount(getOperation(), getType(), getDynamicSizes());
 }
 
-LogicalResult EmptyOp::reifyResultShapes(OpBuilder &builder,
+LogicalResult EmptyOp::reifyResultShapes(OpBuilder & /*builder*/,
                                          ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  SmallVector<OpFoldResult> shape;
-  unsigned next = 0;
-  for (int64_t extent : getType().getShape()) {
-    if (!ShapedType::isDynamic(extent))
-      shape.push_back(builder.getIndexAttr(extent));
-    else if (next < getOperation()->getNumOperands())
-      shape.push_back(getOperation()->getOperand(next++));
-  }
-  reifiedReturnShapes.assign(1, shape);
+  reifiedReturnShapes.assign(1, getMixedSizes());
   return success();
 }
 
