@@ -69,6 +69,34 @@ TEST_F(ElementOpsTest, GatherInferResultType) {
   }
 }
 
+TEST_F(ElementOpsTest, PatternRoots) {
+  struct Case {
+    StringRef op;
+    std::vector<std::string> roots;
+  } cases[] = {
+      // Both registered by other ops, rooted at the extract.
+      {"tensor.from_elements", {"tensor.extract"}},
+      {"tensor.generate", {"tensor.extract", "tensor.generate"}},
+  };
+  auto roots = [](RewritePatternSet &set) {
+    std::vector<std::string> names;
+    for (auto &pattern : set.getNativePatterns())
+      names.push_back(pattern->getRootKindName()->getStringRef().str());
+    return names;
+  };
+  for (const Case &c : cases) {
+    RewritePatternSet set(&context);
+    RegisteredOperationName::lookup(c.op, &context)->getCanonicalizationPatterns(set, &context);
+    EXPECT_EQ(roots(set), c.roots) << c.op.str();
+  }
+  RewritePatternSet collapse(&context);
+  populateFoldCollapseExtractPatterns(collapse);
+  ASSERT_EQ(collapse.getNativePatterns().size(), 1u);
+  EXPECT_EQ(collapse.getNativePatterns()[0]->getDebugName(),
+            "(anonymous namespace)::ExtractFromCollapseShape");
+  EXPECT_EQ(roots(collapse), std::vector<std::string>{"tensor.extract"});
+}
+
 /// Control leaves a "test.region" for its parent, through the interface.
 struct RegionToParent
     : public RegionBranchOpInterface::ExternalModel<RegionToParent, test::RegionOp> {
