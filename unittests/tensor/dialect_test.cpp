@@ -12,6 +12,8 @@
 #include "vextal/ir/ir_mapping.h"
 #include "vextal/rewrite/pattern_set.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace vextal::tensor {
@@ -39,14 +41,42 @@ TEST(TensorDialectLoading, DoesNotReconstructALoadingArith) {
 using TensorDialectTest = TensorTest;
 
 TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
+  // Every op of the dialect, in alphabetical order of class name (BitcastOp,
+  // CastOp, CollapseShapeOp, ...); those not built yet are absent.
+  const std::vector<std::string> inClassNameOrder = {"tensor.bitcast",
+                                                     "tensor.cast",
+                                                     "tensor.collapse_shape",
+                                                     "tensor.concat",
+                                                     "tensor.dim",
+                                                     "tensor.empty",
+                                                     "tensor.expand_shape",
+                                                     "tensor.extract",
+                                                     "tensor.extract_slice",
+                                                     "tensor.from_elements",
+                                                     "tensor.gather",
+                                                     "tensor.generate",
+                                                     "tensor.insert",
+                                                     "tensor.insert_slice",
+                                                     "tensor.pad",
+                                                     "tensor.parallel_insert_slice",
+                                                     "tensor.rank",
+                                                     "tensor.reshape",
+                                                     "tensor.scatter",
+                                                     "tensor.splat",
+                                                     "tensor.yield"};
   std::vector<std::string> names;
   for (RegisteredOperationName info : getRegisteredOperations(&context))
     if (info.getDialect().getNamespace() == "tensor")
       names.push_back(info.getStringRef().str());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty",
-                                      "tensor.extract_slice", "tensor.insert_slice",
-                                      "tensor.parallel_insert_slice", "tensor.rank"}));
+  std::vector<std::string> expected;
+  for (const std::string &name : inClassNameOrder)
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      expected.push_back(name);
+  EXPECT_EQ(names, expected);
+  for (const char *name :
+       {"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty", "tensor.extract_slice",
+        "tensor.insert_slice", "tensor.parallel_insert_slice", "tensor.rank"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {
