@@ -49,13 +49,13 @@ def _properties_record(op: OpDef) -> list[str]:
     ]
 
 
-def _attr_getters(op: OpDef, const: str) -> list[str]:
+def _adaptor_attr_getters(op: OpDef) -> list[str]:
     out = []
     for attr in op.attributes:
-        out.append(f"  {attr.storage} get{attr.camel}Attr(){const} {{ return getProperties().{attr.name}; }}")
+        out.append(f"  {attr.storage} get{attr.camel}Attr() const {{ return getProperties().{attr.name}; }}")
         value_type = _attr_getter_type(attr)
         if value_type:
-            out.append(f"  {value_type} get{attr.camel}(){const};")
+            out.append(f"  {value_type} get{attr.camel}() const;")
     return out
 
 
@@ -71,7 +71,7 @@ def _adaptor_base(op: OpDef) -> list[str]:
         "                                                            unsigned numOperands) const;",
     ]
     if op.attributes:
-        out += [""] + _attr_getters(op, " const")
+        out += [""] + _adaptor_attr_getters(op)
     return out + ["};"]
 
 

@@ -13,6 +13,7 @@
 #include "vextal/rewrite/pattern_set.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -40,43 +41,30 @@ TEST(TensorDialectLoading, DoesNotReconstructALoadingArith) {
 
 using TensorDialectTest = TensorTest;
 
+/// The class opgen names an op by: "tensor.extract_slice" -> "ExtractSliceOp".
+std::string className(StringRef opName) {
+  std::string name;
+  bool upper = true;
+  for (char c : opName.substr(opName.find('.') + 1)) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name + "Op";
+}
+
 TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
-  // Every op of the dialect, in alphabetical order of class name (BitcastOp,
-  // CastOp, CollapseShapeOp, ...); those not built yet are absent.
-  const std::vector<std::string> inClassNameOrder = {"tensor.bitcast",
-                                                     "tensor.cast",
-                                                     "tensor.collapse_shape",
-                                                     "tensor.concat",
-                                                     "tensor.dim",
-                                                     "tensor.empty",
-                                                     "tensor.expand_shape",
-                                                     "tensor.extract",
-                                                     "tensor.extract_slice",
-                                                     "tensor.from_elements",
-                                                     "tensor.gather",
-                                                     "tensor.generate",
-                                                     "tensor.insert",
-                                                     "tensor.insert_slice",
-                                                     "tensor.pad",
-                                                     "tensor.parallel_insert_slice",
-                                                     "tensor.rank",
-                                                     "tensor.reshape",
-                                                     "tensor.scatter",
-                                                     "tensor.splat",
-                                                     "tensor.yield"};
-  std::vector<std::string> names;
+  std::vector<std::string> classes;
   for (RegisteredOperationName info : getRegisteredOperations(&context))
     if (info.getDialect().getNamespace() == "tensor")
-      names.push_back(info.getStringRef().str());
-  std::vector<std::string> expected;
-  for (const std::string &name : inClassNameOrder)
-    if (std::find(names.begin(), names.end(), name) != names.end())
-      expected.push_back(name);
-  EXPECT_EQ(names, expected);
-  for (const char *name :
-       {"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty", "tensor.extract_slice",
-        "tensor.insert_slice", "tensor.parallel_insert_slice", "tensor.rank"})
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+      classes.push_back(className(info.getStringRef()));
+  EXPECT_TRUE(std::is_sorted(classes.begin(), classes.end())) << ::testing::PrintToString(classes);
+  for (const char *cls : {"BitcastOp", "CastOp", "DimOp", "EmptyOp", "ExtractSliceOp",
+                          "InsertSliceOp", "ParallelInsertSliceOp", "RankOp"})
+    EXPECT_NE(std::find(classes.begin(), classes.end(), cls), classes.end()) << cls;
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {
