@@ -161,7 +161,7 @@ def _number_imported(scope: _Scope, numbers: dict, where: str) -> None:
             setattr(constraint, key, number)
 
 
-def _check_unique_numbers(scope: _Scope, prefix: str, where: str) -> None:
+def _check_unique_numbers(scope: _Scope, prefix: str) -> None:
     for kind, constraints in scope.constraints.items():
         owner: dict[int, str] = {}
         for c in constraints.values():
@@ -171,8 +171,8 @@ def _check_unique_numbers(scope: _Scope, prefix: str, where: str) -> None:
                     continue
                 if number in owner:
                     raise DescriptionError(
-                        f"{where}: {kind} checker {prefix}{number} is given to both '{owner[number]}' "
-                        f"and '{c.name}'")
+                        f"{scope.origin[kind, c.name]}: {kind} checker {prefix}{number} is given to both "
+                        f"'{owner[number]}' and '{c.name}'")
                 owner[number] = c.name
 
 
@@ -378,7 +378,7 @@ def load(paths: list[str]) -> Description:
     for path, data in files:
         scope.add_file(path, data)
     _number_imported(scope, dialect.get("imported_checkers", {}), dialect_path)
-    _check_unique_numbers(scope, prefix, dialect_path)
+    _check_unique_numbers(scope, prefix)
 
     ops: list[OpDef] = []
     for path, data in files:
