@@ -253,19 +253,25 @@ def _properties(op: OpDef) -> list[str]:
 # --- Bytecode ------------------------------------------------------------------------
 
 
+def _wire_fields(op: OpDef) -> list[OpAttribute | None]:
+    """The record's fields in wire order: record order, with None at the
+    place of the segment sizes in bytecode before the sparse form."""
+    fields: list[OpAttribute | None] = list(op.record_attributes)
+    if op.segmented:
+        fields.insert(op.legacy_segments_position, None)
+    return fields
+
+
 def _write_properties(op: OpDef) -> list[str]:
-    """Fields in record order; the segment sizes of a segmented op sit at the
-    legacy place as a dense i32 array before the sparse form, after the last
-    attribute as a sparse array from it on."""
-    legacy = op.legacy_segments_position if op.segmented else None
+    """From the sparse form on, the segment sizes follow the last field."""
     out = [f"void {op.cpp_class}::writeProperties(DialectBytecodeWriter &writer) {{",
            "  Properties &prop = getProperties();"]
-    for i, a in enumerate(op.record_attributes + [None]):
-        if legacy == i:
+    for a in _wire_fields(op):
+        if a is None:
             out += [f"  if (writer.getBytecodeVersion() < {SPARSE_VERSION})",
                     "    ::vextal::detail::writeLegacySegmentSizes(writer, getContext(),",
                     "                                              prop.operandSegmentSizes);"]
-        if a is not None:
+        else:
             form = "writeOptionalAttribute" if a.optional else "writeAttribute"
             out.append(f"  writer.{form}(prop.{a.name});")
     if op.segmented:
@@ -276,16 +282,15 @@ def _write_properties(op: OpDef) -> list[str]:
 
 def _read_properties(op: OpDef) -> list[str]:
     """The typed read of each field: a wrong kind fails with the reader's error."""
-    legacy = op.legacy_segments_position if op.segmented else None
     out = [f"LogicalResult {op.cpp_class}::readProperties(DialectBytecodeReader &reader,",
            "                                     OperationState &state) {",
            "  Properties &prop = state.getOrAddProperties<Properties>();"]
-    for i, a in enumerate(op.record_attributes + [None]):
-        if legacy == i:
+    for a in _wire_fields(op):
+        if a is None:
             out += [f"  if (reader.getBytecodeVersion() < {SPARSE_VERSION} &&",
                     "      failed(::vextal::detail::readLegacySegmentSizes(reader, prop.operandSegmentSizes)))",
                     "    return failure();"]
-        if a is not None:
+        else:
             form = "readOptionalAttribute" if a.optional else "readAttribute"
             out += [f"  if (failed(reader.{form}(prop.{a.name})))", "    return failure();"]
     if op.segmented:
