@@ -1,6 +1,5 @@
 //===- dim_op.cpp - tensor.dim --------------------------------------------===//
 
-#include "tensor/element_ops.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"

@@ -13,8 +13,9 @@
 //   %c = tensor.scatter %h into %t[%idx] scatter_dims([0]) unique
 //       : (tensor<7x1x5xf32>, tensor<4x5xf32>, tensor<7x1xindex>) -> tensor<4x5xf32>
 //
-// The classes are generated from ops/element/element_ops.toml; their hooks
-// live beside it in ops/element/.
+// The classes are declared in ops/element/element_ops.toml and come with the
+// dialect's other ops from tensor/tensor_ops.h; their hooks live in
+// ops/element/. This header adds the element ops' free functions.
 //
 //===----------------------------------------------------------------------===//
 
@@ -22,9 +23,6 @@
 #define TENSOR_ELEMENT_OPS_H
 
 #include "tensor/tensor_ops.h"
-#include "vextal/ir/op_definition.h"
-
-#include "ops/element/element_ops.h.inc"
 
 namespace vextal {
 class RewritePatternSet;

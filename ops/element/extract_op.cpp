@@ -1,7 +1,7 @@
 //===- extract_op.cpp - tensor.extract ------------------------------------===//
 
 #include "ops/element/element_syntax.h"
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/ir/dense_elements.h"
 #include "vextal/rewrite/pattern_set.h"
 #include "vextal/rewrite/rewriter.h"

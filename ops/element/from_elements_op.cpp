@@ -1,6 +1,6 @@
 //===- from_elements_op.cpp - tensor.from_elements ------------------------===//
 
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/dialects/arith/arith_ops.h"

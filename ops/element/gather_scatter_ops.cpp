@@ -6,7 +6,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ops/element/element_syntax.h"
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/ir/dense_elements.h"
 #include "vextal/utils/reshape_utils.h"
 

@@ -2,7 +2,7 @@
 
 #include "dialect/shape_utils.h"
 #include "ops/element/reified_extents.h"
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/interfaces/side_effect_interfaces.h"

@@ -1,7 +1,7 @@
 //===- insert_op.cpp - tensor.insert --------------------------------------===//
 
 #include "ops/element/element_syntax.h"
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/ir/dense_elements.h"
 
 #include <algorithm>

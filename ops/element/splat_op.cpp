@@ -1,7 +1,7 @@
 //===- splat_op.cpp - tensor.splat ----------------------------------------===//
 
 #include "ops/element/reified_extents.h"
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/ir/dense_elements.h"

@@ -1,6 +1,6 @@
 //===- yield_op.cpp - tensor.yield ----------------------------------------===//
 
-#include "tensor/element_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
 

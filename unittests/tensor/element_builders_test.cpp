@@ -7,7 +7,6 @@
 
 #include "tensor_test_fixture.h"
 
-#include "tensor/element_ops.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/operation_state.h"
