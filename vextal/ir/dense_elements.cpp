@@ -258,7 +258,9 @@ DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<
 
 namespace {
 const char *getElementData(DenseElementsAttr attr, uint64_t index) {
-  assert(index < static_cast<uint64_t>(attr.getNumElements()) && "element index out of range");
+  // A splat keeps its value even for a shape without elements.
+  assert((index < static_cast<uint64_t>(attr.getNumElements()) || (attr.isSplat() && !index)) &&
+         "element index out of range");
   if (attr.isSplat())
     return attr.getRawData().data();
   return attr.getRawData().data() + index * attr.getElementByteSize();

@@ -234,8 +234,14 @@ void printDenseLevel(raw_ostream &os, DenseElementsAttr attr, ArrayRef<int64_t> 
 
 void printDenseElements(raw_ostream &os, DenseElementsAttr attr) {
   os << "dense<";
+  ArrayRef<int64_t> shape = attr.getType().getShape();
+  auto firstZero = std::find(shape.begin(), shape.end(), 0);
   if (attr.isSplat()) {
     printDenseElement(os, attr, 0);
+  } else if (firstZero != shape.end() && firstZero + 1 != shape.end()) {
+    // No nested list spells a zero extent before the last one: the empty
+    // byte string gives the shape by the type alone.
+    os << "\"0x\"";
   } else {
     uint64_t flatIndex = 0;
     printDenseLevel(os, attr, attr.getType().getShape(), 0, flatIndex);
