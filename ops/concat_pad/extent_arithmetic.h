@@ -42,6 +42,21 @@ inline std::optional<int64_t> sumStaticTerms(ArrayRef<int64_t> terms) {
   return sum;
 }
 
+/// The padded extent low + extent + high of one dimension: dynamic when one
+/// of the three is; no value when the static ones leave the 64-bit range or
+/// all three give a negative extent.
+inline std::optional<int64_t> getPaddedExtent(int64_t low, int64_t extent, int64_t high) {
+  const int64_t terms[] = {low, extent, high};
+  std::optional<int64_t> sum = sumStaticTerms(terms);
+  if (!sum)
+    return std::nullopt;
+  if (hasDynamicTerm(terms))
+    return ShapedType::kDynamic;
+  if (*sum < 0)
+    return std::nullopt;
+  return sum;
+}
+
 } // namespace vextal::tensor::detail
 
 #endif // TENSOR_OPS_CONCAT_PAD_EXTENT_ARITHMETIC_H

@@ -94,9 +94,16 @@ LogicalResult OpTrait::impl::verifyOperandSizeAttr(Operation *op, StringRef size
 }
 
 LogicalResult OpTrait::impl::verifySingleBlock(Operation *op) {
-  for (Region &region : op->getRegions())
+  for (unsigned i = 0, e = op->getNumRegions(); i != e; ++i) {
+    Region &region = op->getRegion(i);
+    if (region.empty())
+      continue;
     if (region.getNumBlocks() > 1)
-      return op->emitOpError() << "requires a single block region";
+      return op->emitOpError() << "expects region #" << i << " to have 0 or 1 blocks";
+    // Only a body that needs no terminator may be empty.
+    if (region.front().empty() && !op->hasTrait<NoTerminator>())
+      return op->emitOpError() << "expects a non-empty block";
+  }
   return success();
 }
 
@@ -134,9 +141,14 @@ LogicalResult OpTrait::impl::verifyImplicitTerminator(Operation *op, TypeID term
     if (block.empty())
       return op->emitOpError() << "expects a non-empty block";
     Operation &last = block.back();
-    if (!last.isRegistered() || last.getName().getTypeID() != terminatorID)
-      return op->emitOpError() << "expects regions to end with '" << terminatorName << "', found '"
-                               << last.getName().getStringRef() << "'";
+    if (!last.isRegistered() || last.getName().getTypeID() != terminatorID) {
+      InFlightDiagnostic diag = op->emitOpError()
+                                << "expects regions to end with '" << terminatorName << "', found '"
+                                << last.getName().getStringRef() << "'";
+      diag.attachNote() << "in custom textual format, the absence of terminator implies '"
+                        << terminatorName << "'";
+      return diag;
+    }
   }
   return success();
 }
