@@ -8,8 +8,8 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "tensor/concat_pad_ops.h"
-#include "tensor/slice_ops.h"
+#include "dialect/shape_utils.h"
+#include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/dialects/affine/affine_expr.h"
 #include "vextal/dialects/affine/affine_utils.h"
@@ -60,9 +60,7 @@ FailureOr<SmallVector<Value>> ConcatOp::decomposeOperation(OpBuilder &builder) {
     destination = InsertSliceOp::create(builder, loc, input, destination, offsets, shape, strides)
                       .getResult();
   }
-  if (destination.getType() != resultType)
-    destination = CastOp::create(builder, loc, resultType, destination).getResult();
-  return SmallVector<Value>{destination};
+  return SmallVector<Value>{castBackIfNeeded(builder, loc, destination, resultType)};
 }
 
 } // namespace vextal::tensor

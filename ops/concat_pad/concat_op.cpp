@@ -1,7 +1,6 @@
 //===- concat_op.cpp - tensor.concat --------------------------------------===//
 
 #include "ops/concat_pad/extent_arithmetic.h"
-#include "tensor/concat_pad_ops.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
@@ -105,7 +104,7 @@ LogicalResult ConcatOp::verify() {
   for (Value input : inputs)
     if (cast<RankedTensorType>(input.getType()).getElementType() != resultType.getElementType())
       return emitOpError("inputs and result element type must match");
-  uint64_t dim = getDim();
+  auto dim = static_cast<uint64_t>(getDim());
   if (dim >= static_cast<uint64_t>(resultType.getRank()))
     return emitOpError("concatenation dim must be less than the tensor rank");
 

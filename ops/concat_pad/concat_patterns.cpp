@@ -6,7 +6,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "tensor/concat_pad_ops.h"
+#include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/rewrite/pattern_set.h"
 #include "vextal/rewrite/rewriter.h"
@@ -71,8 +71,8 @@ public:
     RankedTensorType inferred = inferConcatType(op);
     if (!inferred || preservesStaticInformation(inferred, op.getResultType()))
       return failure();
-    auto newOp = ConcatOp::create(rewriter, op.getLoc(), Type(inferred), op.getDim(),
-                                  ValueRange(op.getInputs()));
+    auto newOp = ConcatOp::create(rewriter, op.getLoc(), Type(inferred),
+                                  static_cast<uint64_t>(op.getDim()), ValueRange(op.getInputs()));
     rewriter.replaceOpWithNewOp<CastOp>(op, op.getResultType(), newOp.getResult());
     return success();
   }

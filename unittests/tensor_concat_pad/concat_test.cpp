@@ -1,7 +1,6 @@
 //===- concat_test.cpp - tensor.concat: inference, builders, decomposition ===//
 
-#include "tensor/concat_pad_ops.h"
-#include "tensor/slice_ops.h"
+#include "tensor/tensor_ops.h"
 #include "unittests/tensor/tensor_test_fixture.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/builtin_attributes.h"
@@ -89,23 +88,23 @@ TEST_F(ConcatTest, Builders) {
   ConcatOp inferred = ConcatOp::create(builder, loc(), int64_t(0), ValueRange{a, b});
   ASSERT_TRUE(inferred);
   EXPECT_EQ(inferred.getResultType(), ranked({kDyn, 4}));
-  EXPECT_EQ(inferred.getDim(), 0u);
+  EXPECT_EQ(inferred.getDim(), 0);
   EXPECT_EQ(inferred.getDimAttr().getType(), builder.getI64Type());
 
   // Given type, dim as an attribute or as an unsigned number.
   ConcatOp withAttr = ConcatOp::create(builder, loc(), Type(ranked({kDyn, kDyn})),
                                        builder.getI64IntegerAttr(1), ValueRange{a, a});
-  EXPECT_EQ(withAttr.getDim(), 1u);
+  EXPECT_EQ(withAttr.getDim(), 1);
   EXPECT_EQ(withAttr.getResultType(), ranked({kDyn, kDyn}));
   ConcatOp withNumber =
       ConcatOp::create(builder, loc(), TypeRange{ranked({6, 4})}, uint64_t(0), ValueRange{a, a});
   EXPECT_EQ(withNumber.getDimAttr(), builder.getI64IntegerAttr(0));
   EXPECT_EQ(withNumber.getInputs().size(), 2u);
 
-  // setDim stores a 64-bit signless attribute; a stored -1 reads unsigned.
-  withNumber.setDim(uint64_t(-1));
+  // setDim stores a 64-bit signless attribute; the verifier reads a stored
+  // -1 as the largest unsigned number.
+  withNumber.setDim(-1);
   EXPECT_EQ(withNumber.getDimAttr(), builder.getI64IntegerAttr(-1));
-  EXPECT_EQ(withNumber.getDim(), ~uint64_t(0));
   {
     DiagnosticCapture diagnostics(&context);
     EXPECT_TRUE(failed(verify(withNumber.getOperation())));
@@ -116,7 +115,7 @@ TEST_F(ConcatTest, Builders) {
 
   for (ConcatOp op : {inferred, withAttr})
     EXPECT_TRUE(succeeded(verify(op.getOperation())));
-  EXPECT_EQ(ConcatOpAdaptor(inferred).getDim(), 0u);
+  EXPECT_EQ(ConcatOpAdaptor(inferred).getDim(), 0);
 }
 
 TEST_F(ConcatTest, DecomposeOperation) {

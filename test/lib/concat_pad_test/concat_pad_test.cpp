@@ -2,7 +2,7 @@
 
 #include "test/lib/concat_pad_test/concat_pad_test.h"
 
-#include "tensor/concat_pad_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/ir/op_builder.h"
 #include "vextal/ir/walk.h"
 
