@@ -2,6 +2,7 @@
 
 #include "tensor/tensor_ops.h"
 #include "unittests/tensor/tensor_test_fixture.h"
+#include "vextal/interfaces/reify_shape_interface.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/verifier.h"
@@ -131,9 +132,9 @@ TEST_F(ConcatTest, DecomposeOperation) {
   EXPECT_EQ(result.getType(), concat.getResultType());
 
   // cast(insert(b, insert(a, empty(dim(a) + 4)) at dim(a))) : ?x3 to ?x?
-  auto cast = result.getDefiningOp<CastOp>();
-  ASSERT_TRUE(cast);
-  auto second = cast.getSource().getDefiningOp<InsertSliceOp>();
+  auto castBack = result.getDefiningOp<CastOp>();
+  ASSERT_TRUE(castBack);
+  auto second = castBack.getSource().getDefiningOp<InsertSliceOp>();
   ASSERT_TRUE(second);
   auto first = second.getDest().getDefiningOp<InsertSliceOp>();
   ASSERT_TRUE(first);
@@ -150,6 +151,15 @@ TEST_F(ConcatTest, DecomposeOperation) {
   EXPECT_EQ(first.getStaticStrides(), ArrayRef<int64_t>({1, 1}));
   // The concatenation is left for the caller.
   EXPECT_EQ(concat->getBlock(), body);
+
+  // The derived reification queries check their indices.
+  DiagnosticCapture diagnostics(&context);
+  auto reify = cast<ReifyRankedShapedTypeOpInterface>(concat.getOperation());
+  EXPECT_TRUE(failed(reify.reifyShapeOfResult(builder, 1)));
+  EXPECT_TRUE(failed(reify.reifyDimOfResult(builder, 0, -1)));
+  EXPECT_EQ(diagnostics.getMessages(),
+            (std::vector<std::string>{"'tensor.concat' op invalid result index",
+                                      "'tensor.concat' op invalid dimension"}));
 }
 
 TEST_F(ConcatTest, AdaptorAndProperties) {
