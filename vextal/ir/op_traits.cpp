@@ -125,9 +125,11 @@ LogicalResult OpTrait::impl::verifyParentOneOf(Operation *op, ArrayRef<TypeID> p
   if (parentNames.size() == 1) {
     diag << "expects parent op '" << parentNames[0] << "'";
   } else {
-    diag << "expects parent op to be one of ";
+    // One quoted list: 'a, b'.
+    diag << "expects parent op to be one of '";
     for (size_t i = 0; i != parentNames.size(); ++i)
-      diag << (i ? ", '" : "'") << parentNames[i] << "'";
+      diag << (i ? ", " : "") << parentNames[i];
+    diag << "'";
   }
   return diag;
 }
