@@ -93,15 +93,14 @@ LogicalResult OpTrait::impl::verifyOperandSizeAttr(Operation *op, StringRef size
   return success();
 }
 
-LogicalResult OpTrait::impl::verifySingleBlock(Operation *op) {
-  for (unsigned i = 0, e = op->getNumRegions(); i != e; ++i) {
-    Region &region = op->getRegion(i);
+LogicalResult OpTrait::impl::verifySingleBlock(Operation *op, bool requireNonEmptyBlock) {
+  for (Region &region : op->getRegions()) {
     if (region.empty())
       continue;
     if (region.getNumBlocks() > 1)
-      return op->emitOpError() << "expects region #" << i << " to have 0 or 1 blocks";
-    // Only a body that needs no terminator may be empty.
-    if (region.front().empty() && !op->hasTrait<NoTerminator>())
+      return op->emitOpError() << "expects region #" << region.getRegionNumber()
+                               << " to have 0 or 1 blocks";
+    if (requireNonEmptyBlock && region.front().empty())
       return op->emitOpError() << "expects a non-empty block";
   }
   return success();
@@ -125,7 +124,7 @@ LogicalResult OpTrait::impl::verifyParentOneOf(Operation *op, ArrayRef<TypeID> p
   if (parentNames.size() == 1) {
     diag << "expects parent op '" << parentNames[0] << "'";
   } else {
-    // One quoted list: 'a, b'.
+    // One quoted list: "to be one of 'a, b'".
     diag << "expects parent op to be one of '";
     for (size_t i = 0; i != parentNames.size(); ++i)
       diag << (i ? ", " : "") << parentNames[i];
@@ -145,8 +144,8 @@ LogicalResult OpTrait::impl::verifyImplicitTerminator(Operation *op, TypeID term
     Operation &last = block.back();
     if (!last.isRegistered() || last.getName().getTypeID() != terminatorID) {
       InFlightDiagnostic diag = op->emitOpError()
-                                << "expects regions to end with '" << terminatorName << "', found '"
-                                << last.getName().getStringRef() << "'";
+                                << "expects regions to end with '" << terminatorName
+                                << "', found '" << last.getName().getStringRef() << "'";
       diag.attachNote() << "in custom textual format, the absence of terminator implies '"
                         << terminatorName << "'";
       return diag;
