@@ -1,5 +1,6 @@
 //===- concat_op.cpp - tensor.concat --------------------------------------===//
 
+#include "dialect/attr_dict_syntax.h"
 #include "ops/concat_pad/extent_arithmetic.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
@@ -10,8 +11,6 @@
 #include "vextal/ir/op_builder.h"
 #include "vextal/rewrite/create_or_fold.h"
 #include "vextal/utils/static_value_utils.h"
-
-#include <string>
 
 namespace vextal::tensor {
 
@@ -208,12 +207,7 @@ ParseResult ConcatOp::parse(OpAsmParser &parser, OperationState &result) {
       parser.parseAttribute(props.dim, parser.getBuilder().getI64Type()) || parser.parseRParen() ||
       parser.parseOperandList(inputs))
     return failure();
-  SMLoc attrLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDict(result.attributes))
-    return failure();
-  std::string prefix = "'" + getOperationName().str() + "' op ";
-  if (failed(verifyInherentAttrs(result.name, result.attributes,
-                                 [&]() { return parser.emitError(attrLoc) << prefix; })))
+  if (parseAttrDictWithInherentCheck(parser, result))
     return failure();
   SMLoc typeLoc = parser.getCurrentLocation();
   FunctionType type;

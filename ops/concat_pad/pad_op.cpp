@@ -5,6 +5,7 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "dialect/attr_dict_syntax.h"
 #include "ops/concat_pad/extent_arithmetic.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/dynamic_index_list.h"
@@ -14,8 +15,6 @@
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"
 #include "vextal/utils/static_value_utils.h"
-
-#include <string>
 
 namespace vextal::tensor {
 
@@ -195,12 +194,7 @@ ParseResult PadOp::parse(OpAsmParser &parser, OperationState &result) {
   OpBuilder builder(parser.getContext());
   ensureTerminator(*body, builder, result.location);
 
-  SMLoc attrLoc = parser.getCurrentLocation();
-  if (parser.parseOptionalAttrDict(result.attributes))
-    return failure();
-  std::string prefix = "'" + getOperationName().str() + "' op ";
-  if (failed(verifyInherentAttrs(result.name, result.attributes,
-                                 [&]() { return parser.emitError(attrLoc) << prefix; })))
+  if (parseAttrDictWithInherentCheck(parser, result))
     return failure();
 
   RankedTensorType sourceType, resultType;
