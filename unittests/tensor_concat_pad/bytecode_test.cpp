@@ -8,6 +8,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "tensor/tensor_ops.h"
+#include "unittests/tensor/bytecode_test_support.h"
 #include "unittests/tensor/tensor_test_fixture.h"
 #include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/bytecode/bytecode_writer.h"
@@ -38,25 +39,14 @@ func.func @f(%t: tensor<4x?xf32>, %a: tensor<3x4xf32>, %l: index, %h: index, %v:
 }
 )";
 
-std::string print(Operation *op) {
-  std::string text;
-  raw_string_ostream os(text);
-  op->print(os);
-  return os.str();
-}
+using bctest::print;
 
 class BytecodeVersionTest : public TensorTest, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(BytecodeVersionTest, PropertiesReadBackEqual) {
   OwningOpRef<Operation *> module = parse(kModule);
   ASSERT_TRUE(module);
-  std::string bytes;
-  raw_string_ostream os(bytes);
-  ASSERT_TRUE(succeeded(writeBytecodeToFile(
-      module.get(), os, BytecodeWriterConfig().setDesiredBytecodeVersion(GetParam()))));
-  os.flush();
-  OwningOpRef<Operation *> readBack =
-      readBytecodeFile(bytes, ParserConfig(&context, /*registerSourceLines=*/false));
+  OwningOpRef<Operation *> readBack = bctest::writeAndReadBack(module.get(), GetParam(), context);
   ASSERT_TRUE(readBack);
   EXPECT_EQ(print(readBack.get()), print(module.get()));
   std::vector<PadOp> written, read;
@@ -121,39 +111,11 @@ TEST_F(TensorTest, PadWireOrderByVersion) {
                                       "varint 2", "varint 2", "varint 2"}));
 }
 
-/// Hands out queued attributes, as a version-5 stream would.
-class QueuedReader : public DialectBytecodeReader {
-public:
-  QueuedReader(VextalContext *context, std::deque<Attribute> attrs)
-      : context(context), attrs(std::move(attrs)) {}
-  InFlightDiagnostic emitError(StringRef message) const override {
-    return vextal::emitError(UnknownLoc::get(context), message);
-  }
-  int64_t getBytecodeVersion() const override { return 5; }
-  VextalContext *getContext() const override { return context; }
-  LogicalResult readAttribute(Attribute &result) override {
-    if (attrs.empty())
-      return failure();
-    result = attrs.front();
-    attrs.pop_front();
-    return success();
-  }
-  LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
-  LogicalResult readType(Type &) override { return failure(); }
-  LogicalResult readVarInt(uint64_t &) override { return failure(); }
-  LogicalResult readString(StringRef &) override { return failure(); }
-  LogicalResult readBlob(ArrayRef<char> &) override { return failure(); }
-
-private:
-  VextalContext *context;
-  std::deque<Attribute> attrs;
-};
-
 TEST_F(TensorTest, PadLegacySegmentArrays) {
   auto read = [&](std::vector<int32_t> segments, PadOp::Properties *out) {
     Attribute list = DenseI64ArrayAttr::get(&context, ArrayRef<int64_t>{0});
-    QueuedReader reader(&context, {UnitAttr::get(&context),
-                                   DenseI32ArrayAttr::get(&context, segments), list, list});
+    bctest::QueuedReader reader(&context, {UnitAttr::get(&context),
+                                           DenseI32ArrayAttr::get(&context, segments), list, list});
     std::string message;
     ScopedDiagnosticHandler handler(&context, [&](Diagnostic &diag) { message = diag.str(); });
     OperationState state(loc(), PadOp::getOperationName());
