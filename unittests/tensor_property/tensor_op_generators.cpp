@@ -285,6 +285,26 @@ void generateSplat(Gen &g) {
   g.define(result);
 }
 
+/// The body of a region that yields one element: a few ops, then the yield.
+/// The block arguments are written by the caller.
+void writeElementBody(Gen &g, const std::string &element) {
+  g.openScope();
+  for (int64_t n = g.uniform(0, 2); n > 0; --n)
+    g.pick(tensorOpGenerators()).generate(g);
+  GenValue yielded = g.scalar(element);
+  g.emit("tensor.yield " + yielded.name + " : " + element);
+  g.closeScope();
+}
+
+/// "^bb0(%iv: index, ...):" for `rank` index arguments; nothing for rank 0.
+void writeIndexArguments(Gen &g, size_t rank) {
+  std::vector<std::string> arguments;
+  for (size_t i = 0; i != rank; ++i)
+    arguments.push_back(g.freshName("iv") + ": index");
+  if (!arguments.empty())
+    g.emit("^bb0(" + joined(arguments) + "):");
+}
+
 void generateGenerate(Gen &g) {
   if (g.scopeDepth() > 2)
     return;
@@ -293,18 +313,8 @@ void generateGenerate(Gen &g) {
   std::vector<std::string> dynamic = g.dynamicExtentOperands(type, extents);
   GenValue result{g.freshName("gen"), type, extents, {}};
   g.emit(result.name + " = tensor.generate " + joined(dynamic) + " {");
-  std::vector<std::string> arguments;
-  for (size_t i = 0; i != extents.size(); ++i)
-    arguments.push_back(g.freshName("iv") + ": index");
-  if (!arguments.empty())
-    g.emit("^bb0(" + joined(arguments) + "):");
-  g.openScope();
-  // A few ops of the body, then the yield of an element.
-  for (int64_t n = g.uniform(0, 2); n > 0; --n)
-    g.pick(tensorOpGenerators()).generate(g);
-  GenValue yielded = g.scalar(type.element);
-  g.emit("tensor.yield " + yielded.name + " : " + type.element);
-  g.closeScope();
+  writeIndexArguments(g, extents.size());
+  writeElementBody(g, type.element);
   g.emit("} : " + type.str());
   g.define(result);
 }
@@ -408,6 +418,59 @@ void generateScatter(Gen &g) {
   g.define(result);
 }
 
+void generateConcat(Gen &g) {
+  std::vector<GenValue> firsts =
+      g.tensors([](const GenValue &value) { return isRanked(value) && !value.extents.empty(); });
+  if (firsts.empty())
+    return;
+  GenValue first = g.pick(firsts);
+  size_t dim = static_cast<size_t>(g.uniform(0, static_cast<int64_t>(first.extents.size()) - 1));
+  std::vector<GenValue> inputs = {first};
+  std::vector<int64_t> extents = first.extents;
+  for (int64_t n = g.uniform(0, 2); n > 0; --n) {
+    std::vector<int64_t> inputExtents = first.extents;
+    inputExtents[dim] = g.uniform(0, 3);
+    extents[dim] += inputExtents[dim];
+    inputs.push_back(g.tensorOfType(g.typeOf(first.type.element, inputExtents), inputExtents));
+  }
+  std::vector<std::string> names, types;
+  for (const GenValue &input : inputs) {
+    names.push_back(input.name);
+    types.push_back(input.type.str());
+  }
+  GenType type = g.typeOf(first.type.element, extents);
+  GenValue result{g.freshName("concat"), type, extents, {}};
+  g.emit(result.name + " = tensor.concat dim(" + std::to_string(dim) + ") " + joined(names) +
+         " : (" + joined(types) + ") -> " + type.str());
+  g.define(result);
+}
+
+void generatePad(Gen &g) {
+  if (g.scopeDepth() > 2)
+    return;
+  GenValue source = someRankedTensor(g);
+  std::vector<MixedEntry> low, high;
+  std::vector<int64_t> extents, shape;
+  for (size_t d = 0; d != source.extents.size(); ++d) {
+    low.push_back(g.mixed(g.uniform(0, 2)));
+    high.push_back(g.mixed(g.uniform(0, 2)));
+    extents.push_back(low.back().value + source.extents[d] + high.back().value);
+    // The result extent is static where the source extent and both amounts
+    // are; elsewhere it may be either.
+    bool inferredStatic = source.type.shape[d] >= 0 && low.back().dynamicName.empty() &&
+                          high.back().dynamicName.empty();
+    shape.push_back(inferredStatic || g.chance(50) ? extents.back() : -1);
+  }
+  GenType type = GenType::tensor(source.type.element, shape);
+  GenValue result{g.freshName("pad"), type, extents, {}};
+  g.emit(result.name + " = tensor.pad " + source.name + (g.chance(20) ? " nofold" : "") + " low" +
+         printMixedList(low) + " high" + printMixedList(high) + " {");
+  writeIndexArguments(g, extents.size());
+  writeElementBody(g, type.element);
+  g.emit("} : " + source.type.str() + " to " + type.str());
+  g.define(result);
+}
+
 /// Constants: an index, a scalar or a dense tensor.
 void generateConstant(Gen &g) {
   switch (g.uniform(0, 2)) {
@@ -443,6 +506,8 @@ const std::vector<OpGenerator> &tensorOpGenerators() {
       {"tensor.generate", generateGenerate},
       {"tensor.gather", generateGather},
       {"tensor.scatter", generateScatter},
+      {"tensor.concat", generateConcat},
+      {"tensor.pad", generatePad},
       {"arith.constant", generateConstant},
   };
   return generators;
