@@ -2,6 +2,10 @@
 #
 # vextal_add_fuzzer(<name> SOURCES ... [DEPS ...] [SEEDS <dir>])
 #
+# A kept corpus in fuzz/corpus/<name>/ (the minimised inputs of a fuzzing
+# campaign) is replayed once by a ctest `fuzz.<name>.corpus` in every build,
+# and also seeds the bounded run of a real fuzzer.
+#
 # The sources define `extern "C" int LLVMFuzzerTestOneInput(const uint8_t *, size_t)`.
 # With a compiler that links -fsanitize=fuzzer (clang with its fuzzer runtime)
 # the target is a real fuzzer and a ctest `fuzz.<name>` runs it for
@@ -46,6 +50,11 @@ function(vextal_add_fuzzer name)
     endif()
   endif()
 
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(NOT IS_DIRECTORY ${corpus})
+    set(corpus "")
+  endif()
+
   if(VEXTAL_FUZZER_WORKS)
     add_executable(${name} ${ARG_SOURCES})
     set(sanitizers fuzzer)
@@ -64,9 +73,16 @@ function(vextal_add_fuzzer name)
       add_test(NAME fuzz.${name}
         COMMAND ${name} -max_total_time=${VEXTAL_FUZZ_TIME} -timeout=30 -rss_limit_mb=2048
                 -print_final_stats=1 -artifact_prefix=${work}/artifacts/
-                ${work}/corpus ${seeds})
+                ${work}/corpus ${seeds} ${corpus})
       math(EXPR limit "${VEXTAL_FUZZ_TIME} + 120")
       set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+      if(corpus)
+        # -runs=0: run every input of the folders once, mutate nothing.
+        add_test(NAME fuzz.${name}.corpus
+          COMMAND ${name} -runs=0 -timeout=30 -rss_limit_mb=2048
+                  -artifact_prefix=${work}/artifacts/ ${corpus})
+        set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS fuzz TIMEOUT 300)
+      endif()
     endif()
   else()
     add_executable(${name} ${ARG_SOURCES} ${VEXTAL_FUZZ_REPLAY_MAIN})
@@ -75,6 +91,10 @@ function(vextal_add_fuzzer name)
     if(VEXTAL_BUILD_TESTS AND seeds)
       add_test(NAME fuzz.${name}.seeds COMMAND ${name} ${seeds})
       set_tests_properties(fuzz.${name}.seeds PROPERTIES LABELS fuzz TIMEOUT 300)
+    endif()
+    if(VEXTAL_BUILD_TESTS AND corpus)
+      add_test(NAME fuzz.${name}.corpus COMMAND ${name} ${corpus})
+      set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS fuzz TIMEOUT 300)
     endif()
   endif()
 endfunction()
