@@ -517,6 +517,21 @@ def _builders(op: OpDef) -> list[str]:
 # --- Verification ------------------------------------------------------------------------
 
 
+def _segment_count_checks(groups: list[ValueGroup]) -> list[str]:
+    """The segment sizes give every group its length: a single or optional
+    group must still get one value (or at most one), or its accessor would
+    hand out a null value."""
+    out = []
+    for i, group in enumerate(groups):
+        if group.kind == "variadic":
+            continue
+        wrong, wanted = ("!= 1", "1 element") if group.kind == "single" else ("> 1", "0 or 1 element")
+        out += [f"  if (std::pair<unsigned, unsigned> group = getZQDOperandIndexAndLength({i}); group.second {wrong})",
+                f"    return emitOpError(\"operand group starting at #\") << group.first",
+                f"                       << \" requires {wanted}, but found \" << group.second;"]
+    return out
+
+
 def _value_checks(kind: str, groups: list[ValueGroup], getter: str) -> list[str]:
     if not groups:
         return []
@@ -540,6 +555,8 @@ def _verify_invariants_impl(op: OpDef) -> list[str]:
     for attr in op.attributes:
         out += [f"  if (failed({attr.checker.function}(getOperation(), prop.{attr.name}, \"{attr.name}\")))",
                 "    return failure();"]
+    if op.segmented:
+        out += _segment_count_checks(op.operands)
     out += _value_checks("operand", op.operands, "getZQDOperands")
     out += _value_checks("result", op.results, "getZQDResults")
     for i, region in enumerate(op.regions):
