@@ -3,8 +3,9 @@
 // For each seed, a random valid module (module_generator.h) is parsed and
 // canonicalised. The result must verify; canonicalising it again must change
 // nothing; a second run in another context must print the same text; the
-// printed text must parse and print back unchanged; and the module written as
-// bytecode at versions 5 and 6 must read back to the same text.
+// printed text, custom and generic, must parse and print back unchanged; and
+// the module written as bytecode at versions 5 and 6 must read back to the
+// same text.
 
 #include "tools/vextal-opt/register_dialects.h"
 #include "unittests/tensor_property/module_generator.h"
@@ -42,9 +43,9 @@ std::unique_ptr<VextalContext> makeContext() {
   return context;
 }
 
-std::string print(Operation *op) {
+std::string print(Operation *op, bool generic = false) {
   OpPrintingFlags flags;
-  flags.enableDebugInfo();
+  flags.enableDebugInfo().printGenericOpForm(generic);
   return printToString(op, flags);
 }
 
@@ -112,12 +113,14 @@ std::string checkSeed(uint64_t seed, VextalContext *first, VextalContext *second
   if (*other != *canonical)
     return where + "two runs differ:\n" + *canonical + "\nand:\n" + *other;
 
-  {
+  // The custom and the generic text both read back to the same module.
+  for (bool generic : {false, true}) {
+    std::string text = print(run.module.get(), generic);
     DiagnosticCapture diagnostics(first);
     OwningOpRef<Operation *> reparsed =
-        parseSourceString(*canonical, ParserConfig(first, false), "canonical.vx");
+        parseSourceString(text, ParserConfig(first, false), "canonical.vx");
     if (!reparsed)
-      return where + "the canonical text does not parse:\n" + *canonical + diagnostics.str();
+      return where + "the canonical text does not parse:\n" + text + diagnostics.str();
     if (std::string printed = print(reparsed.get()); printed != *canonical)
       return where + "the canonical text prints back as:\n" + printed;
   }
