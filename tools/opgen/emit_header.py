@@ -330,6 +330,9 @@ def emit(desc: Description) -> str:
             "} // namespace vextal", ""]
     out.append(f"namespace {desc.namespace} {{")
     out += [f"class {op.cpp_class};" for op in desc.ops]
+    if desc.register_function:
+        out += ["", "/// Registers the ops of this description into `dialect`, in registration order.",
+                f"void {desc.register_function}(::vextal::Dialect &dialect);"]
     for op in desc.ops:
         out += _op_section(op)
     out += ["", f"}} // namespace {desc.namespace}"]

@@ -575,10 +575,15 @@ def _op_section(op: OpDef) -> list[str]:
 
 
 def _registration(desc: Description) -> list[str]:
-    if not desc.dialect_class:
-        return []
-    classes = ", ".join(op.cpp_class for op in desc.registered_ops)
-    return ["", f"void {desc.dialect_class}::registerOperations() {{", f"  addOperations<{classes}>();", "}"]
+    out = []
+    if desc.dialect_class:
+        classes = ", ".join(op.cpp_class for op in desc.registered_ops)
+        out += ["", f"void {desc.dialect_class}::registerOperations() {{", f"  addOperations<{classes}>();", "}"]
+    if desc.register_function:
+        out += ["", f"void {desc.register_function}(::vextal::Dialect &dialect) {{"]
+        out += [f"  RegisteredOperationName::insert<{op.cpp_class}>(dialect);" for op in desc.registered_ops]
+        out.append("}")
+    return out
 
 
 def emit(desc: Description) -> str:

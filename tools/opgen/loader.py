@@ -24,7 +24,8 @@ SHARED_KEYS = {"import", "bundles", *CONSTRAINT_TABLES.values()}
 DIALECT_FILE_KEYS = SHARED_KEYS | {"dialect", "ops"}
 GROUP_FILE_KEYS = SHARED_KEYS | {"ops", "header_includes", "source_includes"}
 DIALECT_KEYS = {"name", "namespace", "cpp_class", "checker_prefix", "header_includes",
-                "source_includes", "registration_order", "imported_checkers"}
+                "source_includes", "registration_order", "imported_checkers",
+                "register_function"}
 REGISTRATION_ORDERS = {"declaration", "class_name"}
 OP_KEYS = {
     "name", "cpp_class", "summary", "traits", "operands", "results", "attributes", "regions",
@@ -395,6 +396,7 @@ def load(paths: list[str]) -> Description:
     return Description(
         namespace=dialect["namespace"],
         dialect_class=dialect.get("cpp_class"),
+        register_function=dialect.get("register_function"),
         registered_ops=sorted(ops, key=lambda op: op.cpp_class) if order == "class_name" else ops,
         header_includes=_merged_includes(dialect, files, "header_includes"),
         source_includes=_merged_includes(dialect, files, "source_includes"),

@@ -173,6 +173,7 @@ class Description:
 
     namespace: str
     dialect_class: str | None
+    register_function: str | None  # a free function that registers the ops into a dialect
     registered_ops: list[OpDef]  # in the order the dialect registers them
     header_includes: list[str]
     source_includes: list[str]

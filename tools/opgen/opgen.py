@@ -15,6 +15,10 @@ The dialect's file:
   namespace = "vextal::test"             # C++ namespace of the classes
   cpp_class = "TestDialect"              # optional: defines
                                          #   void TestDialect::registerOperations()
+  register_function = "addFooOps"       # optional: defines
+                                         #   void addFooOps(Dialect &) that
+                                         # registers the ops (for op sets that
+                                         # an extension adds to a dialect)
   registration_order = "class_name"      # or "declaration" (the default): the
                                          # order registerOperations adds the ops
   checker_prefix = "TestOps"             # checker names: see below
