@@ -3,6 +3,7 @@
 #include "tensor/tensor_dialect.h"
 
 #include "dialect/fold_tensor_cast_producer.h"
+#include "tensor/reshape_ops.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/dialects/arith/arith_dialect.h"
@@ -60,8 +61,8 @@ TensorDialect::TensorDialect(VextalContext *context)
 TensorDialect::~TensorDialect() = default;
 
 void TensorDialect::registerOperations() {
-  addOperations<BitcastOp, CastOp, DimOp, EmptyOp, ExtractSliceOp, InsertSliceOp,
-                ParallelInsertSliceOp, RankOp>();
+  addOperations<BitcastOp, CastOp, CollapseShapeOp, DimOp, EmptyOp, ExpandShapeOp, ExtractSliceOp,
+                InsertSliceOp, ParallelInsertSliceOp, RankOp, ReshapeOp>();
 }
 
 void TensorDialect::initialize() {

@@ -43,10 +43,11 @@ TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
   for (RegisteredOperationName info : getRegisteredOperations(&context))
     if (info.getDialect().getNamespace() == "tensor")
       names.push_back(info.getStringRef().str());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"tensor.bitcast", "tensor.cast", "tensor.dim", "tensor.empty",
-                                      "tensor.extract_slice", "tensor.insert_slice",
-                                      "tensor.parallel_insert_slice", "tensor.rank"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"tensor.bitcast", "tensor.cast",
+                                             "tensor.collapse_shape", "tensor.dim", "tensor.empty",
+                                             "tensor.expand_shape", "tensor.extract_slice",
+                                             "tensor.insert_slice", "tensor.parallel_insert_slice",
+                                             "tensor.rank", "tensor.reshape"}));
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {

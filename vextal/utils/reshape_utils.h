@@ -33,6 +33,10 @@ class OpBuilder;
 using ReassociationIndices = SmallVector<int64_t, 2>;
 using ReassociationIndicesRef = ArrayRef<int64_t>;
 
+/// Which way a reassociative reshape goes: from the collapsed type to the
+/// expanded one, or back.
+enum class ReshapeOpKind { kExpand = 0, kCollapse = 1 };
+
 /// An array of arrays of signless i64 IntegerAttrs, one inner array per
 /// group (an empty group gives an empty inner array).
 ArrayAttr getReassociationIndicesAttribute(Builder &builder,
