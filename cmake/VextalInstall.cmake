@@ -47,7 +47,5 @@ install(FILES
   ${PROJECT_BINARY_DIR}/cmake/VextalConfigVersion.cmake
   DESTINATION ${VEXTAL_INSTALL_CMAKEDIR})
 
-# The driver, once it exists.
-if(TARGET vextal-opt)
-  install(TARGETS vextal-opt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# The driver.
+install(TARGETS vextal-opt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

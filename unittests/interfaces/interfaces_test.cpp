@@ -2,10 +2,15 @@
 
 #include "interface_test_ops.h"
 
+#include "test/lib/interface_test/test_interfaces.h"
+#include "test/lib/tensor_test/tensor_test_dialect.h"
+#include "test/lib/tensor_test/tensor_test_ops.h"
+#include "test/lib/test_dialect.h"
 #include "vextal/asm/parser.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect_interface.h"
+#include "vextal/ir/dialect_registry.h"
 #include "vextal/ir/ir_mapping.h"
 #include "vextal/ir/op_builder.h"
 #include "vextal/ir/verifier.h"
@@ -26,11 +31,16 @@ constexpr int64_t kDyn = ShapedType::kDynamic;
 class InterfacesTest : public ::testing::Test {
 protected:
   InterfacesTest() {
-    context.getOrLoadDialect<ITestDialect>();
+    DialectRegistry registry;
+    registry.insert<test::TestDialect, tensor_test::TensorTestDialect, ITestDialect>();
+    test::registerInterfaceTestOps(registry);
+    context.appendDialectRegistry(registry);
+    context.loadAllAvailableDialects();
     context.allowUnregisteredDialects(true);
   }
 
-  /// Parses generic-form ops; the values they use come from "itest.plain".
+  /// Parses generic-form ops; the values they use come from
+  /// "tensor_test.opaque", an op with no interfaces.
   Operation *parse(StringRef text) {
     module = parseSourceString(text, ParserConfig(&context));
     EXPECT_TRUE(module) << text.str();
@@ -63,13 +73,13 @@ protected:
 
 TEST_F(InterfacesTest, CastFoldsIdentityCastsOnly) {
   parse(R"(
-    %a = "itest.plain"() : () -> tensor<?xf32>
-    %same = "itest.cast"(%a) : (tensor<?xf32>) -> tensor<?xf32>
-    %static = "itest.cast"(%a) : (tensor<?xf32>) -> tensor<4xf32>
-    %back = "itest.cast"(%static) : (tensor<4xf32>) -> tensor<?xf32>
+    %a = "tensor_test.opaque"() : () -> tensor<?xf32>
+    %same = "test.cast_like"(%a) : (tensor<?xf32>) -> tensor<?xf32>
+    %static = "test.cast_like"(%a) : (tensor<?xf32>) -> tensor<4xf32>
+    %back = "test.cast_like"(%static) : (tensor<4xf32>) -> tensor<?xf32>
   )");
-  Operation *same = find("itest.cast", 0), *toStatic = find("itest.cast", 1);
-  Operation *back = find("itest.cast", 2);
+  Operation *same = find("test.cast_like", 0), *toStatic = find("test.cast_like", 1);
+  Operation *back = find("test.cast_like", 2);
   SmallVector<OpFoldResult> results;
   ASSERT_TRUE(succeeded(same->fold({Attribute()}, results)));
   ASSERT_EQ(results.size(), 1u);
@@ -89,16 +99,15 @@ TEST_F(InterfacesTest, CastFoldsIdentityCastsOnly) {
 
 TEST_F(InterfacesTest, CastVerifierAndTraits) {
   parse(R"(
-    %a = "itest.plain"() : () -> tensor<4xf32>
-    %ok = "itest.cast"(%a) : (tensor<4xf32>) -> tensor<?xf32>
-    %bad = "itest.cast"(%a) : (tensor<4xf32>) -> tensor<4xi32>
+    %a = "tensor_test.opaque"() : () -> tensor<4xf32>
+    %ok = "test.cast_like"(%a) : (tensor<4xf32>) -> tensor<?xf32>
+    %bad = "test.cast_like"(%a) : (tensor<4xf32>) -> tensor<4xi32>
   )");
   EXPECT_EQ(verifyMessages(),
-            std::vector<std::string>{"'itest.cast' op operand type(s) tensor<4xf32> and result "
+            std::vector<std::string>{"'test.cast_like' op operand type(s) tensor<4xf32> and result "
                                      "type(s) tensor<4xi32> are not cast compatible"});
-  Operation *cast = find("itest.cast");
+  Operation *cast = find("test.cast_like");
   EXPECT_TRUE(cast->hasTrait<CastOpInterface::Trait>());
-  EXPECT_TRUE(cast->hasTrait<OpTrait::AlwaysSpeculatableImplTrait>());
   EXPECT_FALSE(cast->hasTrait<InferTypeOpInterface::Trait>());
   EXPECT_TRUE(isa<CastOpInterface>(cast));
   EXPECT_FALSE(isa<InferTypeOpInterface>(cast));
@@ -110,14 +119,14 @@ TEST_F(InterfacesTest, CastVerifierAndTraits) {
 
 TEST_F(InterfacesTest, InferredTypesAreChecked) {
   parse(R"(
-    %a = "itest.plain"() : () -> tensor<4xf32>
-    %ok = "itest.infer"(%a) : (tensor<4xf32>) -> tensor<4xf32>
-    %bad = "itest.infer"(%a) : (tensor<4xf32>) -> tensor<?xf32>
+    %a = "tensor_test.opaque"() : () -> tensor<4xf32>
+    %ok = "test.element_type"(%a) : (tensor<4xf32>) -> f32
+    %bad = "test.element_type"(%a) : (tensor<4xf32>) -> i32
   )");
-  EXPECT_EQ(verifyMessages(), std::vector<std::string>{
-                                  "'itest.infer' op inferred type(s) tensor<4xf32> are "
-                                  "incompatible with return type(s) of operation tensor<?xf32>"});
-  auto infer = cast<InferTypeOpInterface>(find("itest.infer"));
+  EXPECT_EQ(verifyMessages(),
+            std::vector<std::string>{"'test.element_type' op inferred type(s) f32 are "
+                                     "incompatible with return type(s) of operation i32"});
+  auto infer = cast<InferTypeOpInterface>(find("test.element_type"));
   Type f32 = Float32Type::get(&context), i32 = IntegerType::get(&context, 32);
   SmallVector<Type> lhs = {f32, i32}, rhs = {f32, i32}, shorter = {f32};
   EXPECT_TRUE(infer.isCompatibleReturnTypes(lhs, rhs));
@@ -126,17 +135,17 @@ TEST_F(InterfacesTest, InferredTypesAreChecked) {
   // A failed inference fails refinement without a message; no location,
   // no message either.
   DiagnosticCapture capture(&context);
-  SmallVector<Type> types = {f32};
+  SmallVector<Type> types = {i32};
   EXPECT_TRUE(
       failed(infer.refineReturnTypes(&context, std::nullopt, ValueRange(), {}, {}, {}, types)));
-  SmallVector<Value> operands = {find("itest.plain")->getResult(0)};
+  SmallVector<Value> operands = {find("tensor_test.opaque")->getResult(0)};
   EXPECT_TRUE(failed(infer.refineReturnTypes(&context, std::nullopt, operands, {}, {}, {}, types)));
   EXPECT_TRUE(capture.empty());
 }
 
 using InterfacesDeathTest = InterfacesTest;
 TEST_F(InterfacesDeathTest, FailedInferenceIsFatal) {
-  OperationState state(UnknownLoc::get(&context), "itest.infer");
+  OperationState state(UnknownLoc::get(&context), "test.element_type");
   EXPECT_DEATH(detail::reportFatalInferReturnTypesError(state), "Failed to infer result type");
 }
 
@@ -146,14 +155,14 @@ TEST_F(InterfacesDeathTest, FailedInferenceIsFatal) {
 
 TEST_F(InterfacesTest, DestinationStyleTiesResultsToTensorInits) {
   parse(R"(
-    %in = "itest.plain"() : () -> index
-    %t = "itest.plain"() : () -> tensor<4xf32>
-    %m = "itest.plain"() : () -> memref<4xf32>
-    %u = "itest.plain"() : () -> tensor<8xi8>
-    %r:2 = "itest.dps"(%in, %t, %m, %u) {num_inputs = 1} : (index, tensor<4xf32>, memref<4xf32>, tensor<8xi8>) -> (tensor<4xf32>, tensor<8xi8>)
+    %in = "tensor_test.opaque"() : () -> index
+    %t = "tensor_test.opaque"() : () -> tensor<4xf32>
+    %m = "tensor_test.opaque"() : () -> memref<4xf32>
+    %u = "tensor_test.opaque"() : () -> tensor<8xi8>
+    %r:2 = "tensor_test.dps"(%in, %t, %m, %u) <{operandSegmentSizes = array<i32: 1, 3>}> : (index, tensor<4xf32>, memref<4xf32>, tensor<8xi8>) -> (tensor<4xf32>, tensor<8xi8>)
   )");
   EXPECT_TRUE(verifyMessages().empty());
-  auto dps = cast<DestinationStyleOpInterface>(find("itest.dps"));
+  auto dps = cast<DestinationStyleOpInterface>(find("tensor_test.dps"));
   Operation *op = dps.getOperation();
   EXPECT_EQ(dps.getNumDpsInits(), 3);
   EXPECT_EQ(dps.getNumDpsInputs(), 1);
@@ -189,43 +198,44 @@ TEST_P(InterfaceVerifierTest, ReportsOnce) {
 
 const VerifierCase kVerifierCases[] = {
     {"dps_init_kind",
-     R"(%i = "itest.plain"() : () -> index
-        "itest.dps"(%i) : (index) -> ())",
-     "'itest.dps' op init operand #0 must be a tensor or a memref, but got index"},
+     R"(%i = "tensor_test.opaque"() : () -> index
+        "tensor_test.dps"(%i) <{operandSegmentSizes = array<i32: 0, 1>}> : (index) -> ())",
+     "'tensor_test.dps' op init operand #0 must be a tensor or a memref, but got index"},
     {"dps_result_count",
-     R"(%t = "itest.plain"() : () -> tensor<4xf32>
-        "itest.dps"(%t) : (tensor<4xf32>) -> ())",
-     "'itest.dps' op expected 1 result(s), one per tensor init, but got 0"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4xf32>
+        "tensor_test.dps"(%t) <{operandSegmentSizes = array<i32: 0, 1>}> : (tensor<4xf32>) -> ())",
+     "'tensor_test.dps' op expected 1 result(s), one per tensor init, but got 0"},
     {"dps_result_type",
-     R"(%t = "itest.plain"() : () -> tensor<4xf32>
-        %r = "itest.dps"(%t) : (tensor<4xf32>) -> tensor<?xf32>)",
-     "'itest.dps' op result #0 must have the type of its init operand #0 (tensor<4xf32>), but "
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4xf32>
+        %r = "tensor_test.dps"(%t) <{operandSegmentSizes = array<i32: 0, 1>}> : (tensor<4xf32>) -> tensor<?xf32>)",
+     "'tensor_test.dps' op result #0 must have the type of its init operand #0 (tensor<4xf32>), "
+     "but "
      "got tensor<?xf32>"},
     {"slice_list_length",
-     R"(%t = "itest.plain"() : () -> tensor<4x4xf32>
-        "itest.slice"(%t) {rank = 2, static_offsets = array<i64: 0>, static_sizes = array<i64: 1, 1>, static_strides = array<i64: 1, 1>} : (tensor<4x4xf32>) -> ())",
-     "'itest.slice' op expected 2 offset values, got 1"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4x4xf32>
+        %r = "test.oss"(%t) <{operandSegmentSizes = array<i32: 1, 0, 0, 0>, static_offsets = array<i64: 0>, static_sizes = array<i64: 1, 1>, static_strides = array<i64: 1, 1>}> : (tensor<4x4xf32>) -> tensor<1x1xf32>)",
+     "'test.oss' op expected 2 offset values, got 1"},
     {"slice_stride_length",
-     R"(%t = "itest.plain"() : () -> tensor<4xf32>
-        "itest.slice"(%t) {rank = 1, static_offsets = array<i64: 0>, static_sizes = array<i64: 1>, static_strides = array<i64>} : (tensor<4xf32>) -> ())",
-     "'itest.slice' op expected 1 stride values, got 0"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4xf32>
+        %r = "test.oss"(%t) <{operandSegmentSizes = array<i32: 1, 0, 0, 0>, static_offsets = array<i64: 0>, static_sizes = array<i64: 1>, static_strides = array<i64>}> : (tensor<4xf32>) -> tensor<1xf32>)",
+     "'test.oss' op expected 1 stride values, got 0"},
     {"slice_marker_count",
-     R"(%t = "itest.plain"() : () -> tensor<4xf32>
-        "itest.slice"(%t) {rank = 1, static_offsets = array<i64: -9223372036854775808>, static_sizes = array<i64: 1>, static_strides = array<i64: 1>} : (tensor<4xf32>) -> ())",
-     "'itest.slice' op expected 1 dynamic offset operands, got 0"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4xf32>
+        %r = "test.oss"(%t) <{operandSegmentSizes = array<i32: 1, 0, 0, 0>, static_offsets = array<i64: -9223372036854775808>, static_sizes = array<i64: 1>, static_strides = array<i64: 1>}> : (tensor<4xf32>) -> tensor<1xf32>)",
+     "'test.oss' op expected 1 dynamic offset operands, got 0"},
     {"slice_negative_size",
-     R"(%t = "itest.plain"() : () -> tensor<4x4xf32>
-        "itest.slice"(%t) {rank = 2, static_offsets = array<i64: 0, 0>, static_sizes = array<i64: 1, -2>, static_strides = array<i64: 1, 1>} : (tensor<4x4xf32>) -> ())",
-     "'itest.slice' op static size -2 at position 1 is negative"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4x4xf32>
+        %r = "test.oss"(%t) <{operandSegmentSizes = array<i32: 1, 0, 0, 0>, static_offsets = array<i64: 0, 0>, static_sizes = array<i64: 1, -2>, static_strides = array<i64: 1, 1>}> : (tensor<4x4xf32>) -> tensor<1x1xf32>)",
+     "'test.oss' op static size -2 at position 1 is negative"},
     {"dim_not_shaped",
-     R"(%i = "itest.plain"() : () -> index
-        %d = "itest.dim"(%i, %i) : (index, index) -> index)",
-     "'itest.dim' op expected a shaped value"},
+     R"(%i = "tensor_test.opaque"() : () -> index
+        %d = "test.dim_of"(%i, %i) : (index, index) -> index)",
+     "'test.dim_of' op expected a shaped value"},
     {"dim_result",
-     R"(%t = "itest.plain"() : () -> tensor<4xf32>
-        %i = "itest.plain"() : () -> index
-        %d = "itest.dim"(%t, %i) : (tensor<4xf32>, index) -> i32)",
-     "'itest.dim' op expected a single result of index type"},
+     R"(%t = "tensor_test.opaque"() : () -> tensor<4xf32>
+        %i = "tensor_test.opaque"() : () -> index
+        %d = "test.dim_of"(%t, %i) : (tensor<4xf32>, index) -> i32)",
+     "'test.dim_of' op expected a single result of index type"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Interfaces, InterfaceVerifierTest, ::testing::ValuesIn(kVerifierCases),
@@ -237,18 +247,19 @@ INSTANTIATE_TEST_SUITE_P(Interfaces, InterfaceVerifierTest, ::testing::ValuesIn(
 
 TEST_F(InterfacesTest, OffsetSizeAndStrideDefaults) {
   parse(R"(
-    %t = "itest.plain"() : () -> tensor<8x8xf32>
-    %o = "itest.plain"() : () -> index
-    %s = "itest.plain"() : () -> index
-    "itest.slice"(%t, %o, %s) {rank = 2, static_offsets = array<i64: -9223372036854775808, 0>, static_sizes = array<i64: 4, -9223372036854775808>, static_strides = array<i64: 1, 1>} : (tensor<8x8xf32>, index, index) -> ()
-    "itest.slice"(%t, %o, %s) {rank = 2, static_offsets = array<i64: -9223372036854775808, 0>, static_sizes = array<i64: 4, -9223372036854775808>, static_strides = array<i64: 1, 1>} : (tensor<8x8xf32>, index, index) -> ()
-    "itest.slice"(%t) {rank = 2, static_offsets = array<i64: 0, 0>, static_sizes = array<i64: 4, 4>, static_strides = array<i64: 1, 2>} : (tensor<8x8xf32>) -> ()
+    %t = "tensor_test.opaque"() : () -> tensor<8x8xf32>
+    %o = "tensor_test.opaque"() : () -> index
+    %s = "tensor_test.opaque"() : () -> index
+    %0 = "test.oss"(%t, %o, %s) <{operandSegmentSizes = array<i32: 1, 1, 1, 0>, static_offsets = array<i64: -9223372036854775808, 0>, static_sizes = array<i64: 4, -9223372036854775808>, static_strides = array<i64: 1, 1>}> : (tensor<8x8xf32>, index, index) -> tensor<4x?xf32>
+    %1 = "test.oss"(%t, %o, %s) <{operandSegmentSizes = array<i32: 1, 1, 1, 0>, static_offsets = array<i64: -9223372036854775808, 0>, static_sizes = array<i64: 4, -9223372036854775808>, static_strides = array<i64: 1, 1>}> : (tensor<8x8xf32>, index, index) -> tensor<4x?xf32>
+    %2 = "test.oss"(%t) <{operandSegmentSizes = array<i32: 1, 0, 0, 0>, static_offsets = array<i64: 0, 0>, static_sizes = array<i64: 4, 4>, static_strides = array<i64: 1, 2>}> : (tensor<8x8xf32>) -> tensor<4x4xf32>
   )");
   EXPECT_TRUE(verifyMessages().empty());
-  auto slice = cast<OffsetSizeAndStrideOpInterface>(find("itest.slice", 0));
-  auto twin = cast<OffsetSizeAndStrideOpInterface>(find("itest.slice", 1));
-  auto constant = cast<OffsetSizeAndStrideOpInterface>(find("itest.slice", 2));
-  Value o = find("itest.plain", 1)->getResult(0), s = find("itest.plain", 2)->getResult(0);
+  auto slice = cast<OffsetSizeAndStrideOpInterface>(find("test.oss", 0));
+  auto twin = cast<OffsetSizeAndStrideOpInterface>(find("test.oss", 1));
+  auto constant = cast<OffsetSizeAndStrideOpInterface>(find("test.oss", 2));
+  Value o = find("tensor_test.opaque", 1)->getResult(0),
+        s = find("tensor_test.opaque", 2)->getResult(0);
 
   SmallVector<OpFoldResult> sizes = slice.getMixedSizes();
   ASSERT_EQ(sizes.size(), 2u);
@@ -280,9 +291,9 @@ TEST_F(InterfacesTest, OffsetSizeAndStrideDefaults) {
 
 TEST_F(InterfacesTest, DimOutsideTheRankVerifies) {
   parse(R"(
-    %t = "itest.plain"() : () -> tensor<4x?xf32>
-    %i = "itest.plain"() : () -> index
-    %d = "itest.dim"(%t, %i) : (tensor<4x?xf32>, index) -> index
+    %t = "tensor_test.opaque"() : () -> tensor<4x?xf32>
+    %i = "tensor_test.opaque"() : () -> index
+    %d = "test.dim_of"(%t, %i) : (tensor<4x?xf32>, index) -> index
   )");
   EXPECT_TRUE(verifyMessages().empty());
 }
@@ -291,14 +302,14 @@ APInt i64(int64_t v) { return APInt(64, static_cast<uint64_t>(v), true); }
 
 TEST_F(InterfacesTest, ShapedDimRanges) {
   parse(R"(
-    %t = "itest.plain"() : () -> tensor<4x?x7xf32>
-    %i = "itest.plain"() : () -> index
-    %d = "itest.dim"(%t, %i) : (tensor<4x?x7xf32>, index) -> index
-    %u = "itest.plain"() : () -> tensor<*xf32>
-    %e = "itest.dim"(%u, %i) : (tensor<*xf32>, index) -> index
+    %t = "tensor_test.opaque"() : () -> tensor<4x?x7xf32>
+    %i = "tensor_test.opaque"() : () -> index
+    %d = "test.dim_of"(%t, %i) : (tensor<4x?x7xf32>, index) -> index
+    %u = "tensor_test.opaque"() : () -> tensor<*xf32>
+    %e = "test.dim_of"(%u, %i) : (tensor<*xf32>, index) -> index
   )");
-  auto dim = cast<ShapedDimOpInterface>(find("itest.dim", 0));
-  auto unranked = cast<ShapedDimOpInterface>(find("itest.dim", 1));
+  auto dim = cast<ShapedDimOpInterface>(find("test.dim_of", 0));
+  auto unranked = cast<ShapedDimOpInterface>(find("test.dim_of", 1));
   ConstantIntRanges nonNegative =
       ConstantIntRanges::fromSigned(i64(0), APInt::getSignedMaxValue(64));
   struct Case {
@@ -359,15 +370,16 @@ TEST_F(InterfacesTest, IntegerRangesFromOptional) {
 
 TEST_F(InterfacesTest, ReificationAndItsFailures) {
   parse(R"(
-    %m = "itest.plain"() : () -> index
-    %n = "itest.plain"() : () -> index
-    %r = "itest.reify"(%m, %n) : (index, index) -> tensor<?x8x?xf32>
-    %f = "itest.reify"(%m) {fail} : (index) -> tensor<?xf32>
+    %m = "tensor_test.opaque"() : () -> index
+    %n = "tensor_test.opaque"() : () -> index
+    %r = "test.reify_shape"(%m, %n) : (index, index) -> tensor<?x8x?xf32>
+    %f = "itest.unreifiable"(%m) : (index) -> tensor<?xf32>
   )");
-  auto reify = cast<ReifyRankedShapedTypeOpInterface>(find("itest.reify", 0));
-  auto failing = cast<ReifyRankedShapedTypeOpInterface>(find("itest.reify", 1));
+  auto reify = cast<ReifyRankedShapedTypeOpInterface>(find("test.reify_shape"));
+  auto failing = cast<ReifyRankedShapedTypeOpInterface>(find("itest.unreifiable"));
   OpBuilder builder(&context);
-  Value m = find("itest.plain", 0)->getResult(0), n = find("itest.plain", 1)->getResult(0);
+  Value m = find("tensor_test.opaque", 0)->getResult(0),
+        n = find("tensor_test.opaque", 1)->getResult(0);
 
   FailureOr<SmallVector<OpFoldResult>> shape = reify.reifyShapeOfResult(builder, 0);
   ASSERT_TRUE(succeeded(shape));
@@ -383,10 +395,10 @@ TEST_F(InterfacesTest, ReificationAndItsFailures) {
     const char *message;
   };
   const Case cases[] = {
-      {1, 0, "'itest.reify' op invalid result index"},
-      {-1, 0, "'itest.reify' op invalid result index"},
-      {0, 3, "'itest.reify' op invalid dimension"},
-      {0, -1, "'itest.reify' op invalid dimension"},
+      {1, 0, "'test.reify_shape' op invalid result index"},
+      {-1, 0, "'test.reify_shape' op invalid result index"},
+      {0, 3, "'test.reify_shape' op invalid dimension"},
+      {0, -1, "'test.reify_shape' op invalid dimension"},
   };
   for (const Case &c : cases) {
     DiagnosticCapture capture(&context);
@@ -399,35 +411,37 @@ TEST_F(InterfacesTest, ReificationAndItsFailures) {
   EXPECT_TRUE(failed(failing.reifyDimOfResult(builder, 0, 0)));
   EXPECT_TRUE(capture.empty());
   ReifiedRankedShapedTypeDims dims;
-  EXPECT_TRUE(failed(reifyResultShapes(builder, find("itest.plain"), dims)));
+  EXPECT_TRUE(failed(reifyResultShapes(builder, find("tensor_test.opaque"), dims)));
 }
 
 //===----------------------------------------------------------------------===//
 // External models and identity-only interfaces
 //===----------------------------------------------------------------------===//
 
-struct PlainValueBounds : public ValueBoundsOpInterface::ExternalModel<PlainValueBounds, PlainOp> {
-};
+using tensor_test::OpaqueOp;
 
-struct PlainInParallel : public InParallelOpInterface::ExternalModel<PlainInParallel, PlainOp> {
+struct OpaqueValueBounds
+    : public ValueBoundsOpInterface::ExternalModel<OpaqueValueBounds, OpaqueOp> {};
+
+struct OpaqueInParallel : public InParallelOpInterface::ExternalModel<OpaqueInParallel, OpaqueOp> {
   SmallVector<Operation *> getYieldingOps(Operation *op) const { return {op}; }
   OpResult getParentResult(Operation *, int64_t) const { return OpResult(); }
 };
 
 TEST_F(InterfacesTest, ExternalModelsAttachAfterRegistration) {
   parse(R"(
-    %a = "itest.plain"() : () -> index
+    %a = "tensor_test.opaque"() : () -> index
   )");
-  Operation *plain = find("itest.plain");
+  Operation *plain = find("tensor_test.opaque");
   EXPECT_FALSE(isa<ValueBoundsOpInterface>(plain));
-  PlainOp::attachInterface<PlainValueBounds, PlainInParallel>(context);
+  OpaqueOp::attachInterface<OpaqueValueBounds, OpaqueInParallel>(context);
   ASSERT_TRUE(isa<ValueBoundsOpInterface>(plain));
   EXPECT_EQ(cast<InParallelOpInterface>(plain).getYieldingOps(), SmallVector<Operation *>{plain});
 }
 
 TEST_F(InterfacesTest, IdentityOnlyInterfaces) {
-  parse(R"(%a = "itest.plain"() : () -> index)");
-  Operation *plain = find("itest.plain");
+  parse(R"(%a = "tensor_test.opaque"() : () -> index)");
+  Operation *plain = find("tensor_test.opaque");
   EXPECT_FALSE(isa<LoopLikeOpInterface>(plain));
   EXPECT_FALSE(isa<linalg::RelayoutOpInterface>(plain));
   EXPECT_FALSE(isa<bufferization::BufferizableOpInterface>(plain));
@@ -454,8 +468,8 @@ TEST_F(InterfacesTest, IdentityOnlyInterfaces) {
 TEST_F(InterfacesTest, InlinerDefaults) {
   Dialect *dialect = context.getLoadedDialect("itest");
   DialectInlinerInterface inliner(dialect);
-  parse(R"(%a = "itest.plain"() : () -> index)");
-  Operation *plain = find("itest.plain");
+  parse(R"(%a = "tensor_test.opaque"() : () -> index)");
+  Operation *plain = find("tensor_test.opaque");
   IRMapping mapping;
   EXPECT_FALSE(inliner.isLegalToInline(plain, plain, false));
   EXPECT_FALSE(

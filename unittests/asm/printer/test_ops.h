@@ -1,7 +1,6 @@
 //===- test_ops.h - Small ops exercising the printer ------------*- C++ -*-===//
 //
-// A `ptest` dialect with one op per printer feature, and a stand-in
-// `builtin.module` when no real one is loaded.
+// A `ptest` dialect with one op per printer feature.
 //
 //===----------------------------------------------------------------------===//
 
@@ -12,6 +11,7 @@
 #include "vextal/asm/op_asm_interface.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
+#include "vextal/dialects/builtin/builtin_dialect.h"
 #include "vextal/ir/builder.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
@@ -269,44 +269,11 @@ public:
   static StringRef getDialectNamespace() { return "ptest"; }
 };
 
-/// `builtin.module` for contexts without the real one.
-class TestModuleOp : public Op<TestModuleOp, OpTrait::OneRegion, OpTrait::ZeroResults,
-                               OpTrait::IsIsolatedFromAbove> {
-public:
-  using Op::Op;
-  using FoldAdaptor = NoFoldAdaptor;
-  static StringRef getOperationName() { return "builtin.module"; }
-
-  /// `module @name attributes {...} { body }`, as the printer writes it.
-  static ParseResult parse(OpAsmParser &parser, OperationState &result) {
-    StringAttr name;
-    if (succeeded(parser.parseOptionalSymbolName(name)))
-      result.addAttribute("sym_name", name);
-    if (parser.parseOptionalAttrDictWithKeyword(result.attributes))
-      return failure();
-    Region *body = result.addRegion();
-    if (parser.parseRegion(*body))
-      return failure();
-    if (body->empty())
-      body->emplaceBlock();
-    return success();
-  }
-};
-
-class TestBuiltinDialect : public Dialect {
-public:
-  explicit TestBuiltinDialect(VextalContext *ctx)
-      : Dialect(getDialectNamespace(), ctx, TypeID::get<TestBuiltinDialect>()) {
-    addOperations<TestModuleOp>();
-  }
-  static StringRef getDialectNamespace() { return "builtin"; }
-};
-
-/// Loads `ptest` and, when no builtin dialect is loaded, the stand-in one.
+/// Loads `ptest` and the builtin dialect, whose `builtin.module` holds the
+/// printed ops.
 inline void loadTestDialects(VextalContext &ctx) {
   ctx.getOrLoadDialect<PrinterTestDialect>();
-  if (!ctx.getLoadedDialect("builtin"))
-    ctx.getOrLoadDialect<TestBuiltinDialect>();
+  ctx.getOrLoadDialect<BuiltinDialect>();
   ctx.allowUnregisteredDialects(true);
 }
 

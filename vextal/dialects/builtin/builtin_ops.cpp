@@ -16,10 +16,18 @@ ModuleOp ModuleOp::create(Location loc) {
   return cast<ModuleOp>(Operation::create(state));
 }
 
-// module attributes {...} { ... }
+// module @name attributes {...} { ... }, the name as the printer writes it.
 ParseResult ModuleOp::parse(OpAsmParser &parser, OperationState &result) {
+  SMLoc nameLoc = parser.getCurrentLocation();
+  StringAttr name;
+  bool named = succeeded(parser.parseOptionalSymbolName(name));
   if (parser.parseOptionalAttrDictWithKeyword(result.attributes))
     return failure();
+  if (named) {
+    if (result.attributes.contains("sym_name"))
+      return parser.emitError(nameLoc, "module name given both before and in the attributes");
+    result.addAttribute("sym_name", name);
+  }
   Region *body = result.addRegion();
   if (parser.parseRegion(*body))
     return failure();
