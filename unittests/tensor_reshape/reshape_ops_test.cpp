@@ -122,7 +122,7 @@ TEST_F(ReshapeTest, CollapseBuildersKeepTheSourceEncoding) {
   // converts the list); it is never also a discardable attribute.
   NamedAttribute tag(StringAttr::get(&context, "tag"), UnitAttr::get(&context));
   for (ArrayRef<NamedAttribute> attrs :
-       {ArrayRef<NamedAttribute>{}, ArrayRef<NamedAttribute>{tag}}) {
+       {ArrayRef<NamedAttribute>(), ArrayRef<NamedAttribute>(tag)}) {
     auto op = CollapseShapeOp::create(builder, loc(), ranked({6, 4}), arg, groups, attrs);
     EXPECT_EQ(str(op.getReassociation()), "[[0, 1], [2]]");
     EXPECT_FALSE(op->getAttrDictionary().get("reassociation"));
