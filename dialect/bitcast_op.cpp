@@ -31,9 +31,7 @@ namespace {
 /// C is not a valid bitcast (a chain through a dynamic extent, such as [4] to
 /// [?] to [8]).
 struct ChainedTensorBitcast : public OpRewritePattern<BitcastOp> {
-  explicit ChainedTensorBitcast(VextalContext *context) : OpRewritePattern<BitcastOp>(context) {
-    setDebugName("(anonymous namespace)::ChainedTensorBitcast");
-  }
+  using OpRewritePattern<BitcastOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(BitcastOp op, PatternRewriter &rewriter) const override {
     auto producer = op.getSource().getDefiningOp<BitcastOp>();

@@ -72,9 +72,7 @@ TensorType joinShapes(TensorType one, TensorType two) {
 /// cast(cast(x : A to B) : B to C) => cast(x : A to C), when B adds nothing
 /// that the direct cast would lose.
 struct ChainedTensorCast : public OpRewritePattern<CastOp> {
-  explicit ChainedTensorCast(VextalContext *context) : OpRewritePattern<CastOp>(context) {
-    setDebugName("(anonymous namespace)::ChainedTensorCast");
-  }
+  using OpRewritePattern<CastOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(CastOp castOp, PatternRewriter &rewriter) const override {
     auto producer = castOp.getSource().getDefiningOp<CastOp>();

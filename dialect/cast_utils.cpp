@@ -79,6 +79,12 @@ bool foldTensorCast(Operation *op) {
   return folded;
 }
 
+Value castBackIfNeeded(OpBuilder &builder, Location loc, Value value, Type type) {
+  if (value.getType() == type)
+    return value;
+  return CastOp::create(builder, loc, type, value).getResult();
+}
+
 OpFoldResult getMixedSize(OpBuilder &builder, Location loc, Value value, int64_t dim) {
   auto type = cast<RankedTensorType>(value.getType());
   assert(dim >= 0 && dim < type.getRank() && "dimension out of range");

@@ -98,9 +98,7 @@ namespace {
 /// dim(cast(x), i) => dim(x, i), unless x is of rank 0 (a dim of it would
 /// not verify).
 struct DimOfCastOp : public OpRewritePattern<DimOp> {
-  explicit DimOfCastOp(VextalContext *context) : OpRewritePattern<DimOp>(context) {
-    setDebugName("(anonymous namespace)::DimOfCastOp");
-  }
+  using OpRewritePattern<DimOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(DimOp dimOp, PatternRewriter &rewriter) const override {
     auto castOp = dimOp.getSource().getDefiningOp<CastOp>();
@@ -119,9 +117,7 @@ struct DimOfCastOp : public OpRewritePattern<DimOp> {
 /// dim(dps_op(..., init), i) => dim(init, i), with the init tied to the
 /// result read (memref inits have no result, so they are skipped).
 struct DimOfDestStyleOp : public OpRewritePattern<DimOp> {
-  explicit DimOfDestStyleOp(VextalContext *context) : OpRewritePattern<DimOp>(context) {
-    setDebugName("(anonymous namespace)::DimOfDestStyleOp");
-  }
+  using OpRewritePattern<DimOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(DimOp dimOp, PatternRewriter &rewriter) const override {
     auto source = dyn_cast<OpResult>(dimOp.getSource());

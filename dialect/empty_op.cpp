@@ -61,17 +61,9 @@ LogicalResult EmptyOp::verify() {
   return verifyDynamicDimensionCount(getOperation(), getType(), getDynamicSizes());
 }
 
-LogicalResult EmptyOp::reifyResultShapes(OpBuilder &builder,
+LogicalResult EmptyOp::reifyResultShapes(OpBuilder & /*builder*/,
                                          ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  SmallVector<OpFoldResult> shape;
-  unsigned next = 0;
-  for (int64_t extent : getType().getShape()) {
-    if (!ShapedType::isDynamic(extent))
-      shape.push_back(builder.getIndexAttr(extent));
-    else if (next < getOperation()->getNumOperands())
-      shape.push_back(getOperation()->getOperand(next++));
-  }
-  reifiedReturnShapes.assign(1, shape);
+  reifiedReturnShapes.assign(1, getMixedSizes());
   return success();
 }
 
@@ -100,9 +92,7 @@ namespace {
 /// cast(empty(%a) : tensor<?x4xf32>) : tensor<8x4xf32> => empty() : tensor<8x4xf32>,
 /// when the cast only adds static extents.
 struct FoldEmptyTensorWithCastOp : public OpRewritePattern<CastOp> {
-  explicit FoldEmptyTensorWithCastOp(VextalContext *context) : OpRewritePattern<CastOp>(context) {
-    setDebugName("(anonymous namespace)::FoldEmptyTensorWithCastOp");
-  }
+  using OpRewritePattern<CastOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(CastOp castOp, PatternRewriter &rewriter) const override {
     if (!canFoldIntoProducerOp(castOp))
@@ -136,9 +126,7 @@ struct FoldEmptyTensorWithCastOp : public OpRewritePattern<CastOp> {
 
 /// dim(empty(%a) : tensor<4x?xf32>, 1) => %a.
 struct FoldEmptyTensorWithDimOp : public OpRewritePattern<DimOp> {
-  explicit FoldEmptyTensorWithDimOp(VextalContext *context) : OpRewritePattern<DimOp>(context) {
-    setDebugName("(anonymous namespace)::FoldEmptyTensorWithDimOp");
-  }
+  using OpRewritePattern<DimOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(DimOp dimOp, PatternRewriter &rewriter) const override {
     std::optional<int64_t> index = dimOp.getConstantIndex();
@@ -160,10 +148,7 @@ struct FoldEmptyTensorWithDimOp : public OpRewritePattern<DimOp> {
 
 /// empty(%c5) : tensor<?x7xf32> => cast(empty() : tensor<5x7xf32>) : tensor<?x7xf32>.
 struct ReplaceEmptyTensorStaticShapeDims : public OpRewritePattern<EmptyOp> {
-  explicit ReplaceEmptyTensorStaticShapeDims(VextalContext *context)
-      : OpRewritePattern<EmptyOp>(context) {
-    setDebugName("(anonymous namespace)::ReplaceEmptyTensorStaticShapeDims");
-  }
+  using OpRewritePattern<EmptyOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(EmptyOp op, PatternRewriter &rewriter) const override {
     SmallVector<Value> dynamicSizes;

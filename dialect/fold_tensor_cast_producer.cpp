@@ -2,6 +2,7 @@
 
 #include "dialect/fold_tensor_cast_producer.h"
 
+#include "dialect/shape_utils.h"
 #include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/interfaces/identity_only_interfaces.h"
@@ -10,11 +11,6 @@
 
 using namespace vextal;
 using namespace vextal::tensor;
-
-FoldTensorCastProducerOp::FoldTensorCastProducerOp(VextalContext *context)
-    : OpInterfaceRewritePattern<DestinationStyleOpInterface>(context) {
-  setDebugName("FoldTensorCastProducerOp");
-}
 
 /// A copy of `op` (name, attributes, properties, regions, location) with
 /// other result types and operands, at the builder's insertion point.
@@ -48,14 +44,9 @@ LogicalResult FoldTensorCastProducerOp::matchAndRewrite(DestinationStyleOpInterf
   Operation *newOp = cloneWithNewTypes(rewriter, op, newResultTypes, newOperands);
 
   SmallVector<Value> replacements;
-  for (auto [oldResult, newResult] : zip(op->getResults(), newOp->getResults())) {
-    if (newResult.getType() == oldResult.getType()) {
-      replacements.push_back(newResult);
-      continue;
-    }
+  for (auto [oldResult, newResult] : zip(op->getResults(), newOp->getResults()))
     replacements.push_back(
-        CastOp::create(rewriter, op->getLoc(), oldResult.getType(), newResult).getResult());
-  }
+        castBackIfNeeded(rewriter, op->getLoc(), newResult, oldResult.getType()));
   rewriter.replaceOp(op, replacements);
   return success();
 }

@@ -13,7 +13,7 @@
 class FoldTensorCastProducerOp
     : public vextal::OpInterfaceRewritePattern<vextal::DestinationStyleOpInterface> {
 public:
-  explicit FoldTensorCastProducerOp(vextal::VextalContext *context);
+  using OpInterfaceRewritePattern::OpInterfaceRewritePattern;
 
   vextal::LogicalResult matchAndRewrite(vextal::DestinationStyleOpInterface op,
                                         vextal::PatternRewriter &rewriter) const override;

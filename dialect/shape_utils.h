@@ -8,7 +8,12 @@
 #define TENSOR_DIALECT_SHAPE_UTILS_H
 
 #include "vextal/ir/builtin_types.h"
+#include "vextal/ir/location.h"
 #include "vextal/ir/value_range.h"
+
+namespace vextal {
+class OpBuilder;
+} // namespace vextal
 
 namespace vextal::tensor {
 
@@ -23,6 +28,10 @@ RankedTensorType foldDynamicToStaticDimSizes(RankedTensorType type, ValueRange d
 /// unranked, or the ranks match and each pair of extents is equal or has a
 /// dynamic side.
 bool areCompatibleShapes(Type lhs, Type rhs);
+
+/// `value` when it has type `type`, else a new "tensor.cast" of it to
+/// `type` at `loc`: what replaces a result that a rewrite made more static.
+Value castBackIfNeeded(OpBuilder &builder, Location loc, Value value, Type type);
 
 } // namespace vextal::tensor
 

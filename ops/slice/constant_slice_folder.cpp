@@ -41,9 +41,7 @@ void sliceElements(DenseElementsAttr values, ArrayRef<int64_t> counts, ArrayRef<
 
 struct ConstantOpExtractSliceFolder final : public OpRewritePattern<ExtractSliceOp> {
   ConstantOpExtractSliceFolder(VextalContext *context, ControlConstantExtractSliceFusionFn control)
-      : OpRewritePattern<ExtractSliceOp>(context), controlFn(std::move(control)) {
-    setDebugName("(anonymous namespace)::ConstantOpExtractSliceFolder");
-  }
+      : OpRewritePattern<ExtractSliceOp>(context), controlFn(std::move(control)) {}
 
   LogicalResult matchAndRewrite(ExtractSliceOp op, PatternRewriter &rewriter) const override {
     DenseElementsAttr attr;

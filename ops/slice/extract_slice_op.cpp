@@ -126,13 +126,8 @@ LogicalResult ExtractSliceOp::verify() {
 
 LogicalResult ExtractSliceOp::reifyResultShapes(OpBuilder &,
                                                 ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  reifiedReturnShapes.resize(1);
-  SmallVector<OpFoldResult> mixedSizes = getMixedSizes();
-  SmallBitVector droppedDims = getDroppedDims();
-  reifiedReturnShapes[0].reserve(static_cast<size_t>(getType().getRank()));
-  for (unsigned i = 0, e = static_cast<unsigned>(mixedSizes.size()); i < e; ++i)
-    if (!droppedDims.test(i))
-      reifiedReturnShapes[0].push_back(mixedSizes[i]);
+  reifiedReturnShapes.assign(
+      1, detail::withoutDroppedDims<OpFoldResult>(getMixedSizes(), getDroppedDims()));
   return success();
 }
 

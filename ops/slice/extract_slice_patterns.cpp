@@ -6,6 +6,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "dialect/shape_utils.h"
+#include "ops/slice/constant_argument_folder.h"
 #include "ops/slice/slice_patterns.h"
 #include "ops/slice/slice_type_utils.h"
 #include "tensor/slice_ops.h"
@@ -23,11 +25,9 @@ namespace {
 /// The result type of a slice whose sizes became more static: the inferred
 /// type without the dimensions the old result left out.
 struct SliceReturnTypeCanonicalizer {
-  RankedTensorType operator()(ExtractSliceOp op, ArrayRef<OpFoldResult> mixedOffsets,
+  RankedTensorType operator()(ExtractSliceOp op, ArrayRef<OpFoldResult> /*mixedOffsets*/,
                               ArrayRef<OpFoldResult> mixedSizes,
-                              ArrayRef<OpFoldResult> mixedStrides) const {
-    (void)mixedOffsets;
-    (void)mixedStrides;
+                              ArrayRef<OpFoldResult> /*mixedStrides*/) const {
     RankedTensorType inferred = ExtractSliceOp::inferResultType(op.getSourceType(), mixedSizes);
     if (!inferred)
       return {};
@@ -35,72 +35,39 @@ struct SliceReturnTypeCanonicalizer {
         detail::getDroppedDims(op.getType().getShape(), op.getMixedSizes());
     if (droppedDims.none())
       return inferred;
-    SmallVector<int64_t> shape;
-    for (unsigned i = 0, e = static_cast<unsigned>(inferred.getRank()); i < e; ++i)
-      if (i >= droppedDims.size() || !droppedDims.test(i))
-        shape.push_back(inferred.getDimSize(i));
-    return RankedTensorType::get(shape, inferred.getElementType(), inferred.getEncoding());
+    return RankedTensorType::get(detail::withoutDroppedDims(inferred.getShape(), droppedDims),
+                                 inferred.getElementType(), inferred.getEncoding());
   }
 };
 
-/// Replaces the old slice by the new one, through a cast back to the old
-/// type when the type changed.
+/// Builds the slice of the new type and replaces the old one with it,
+/// through a cast back to the old type when the type changed.
 struct SliceCanonicalizer {
-  void operator()(PatternRewriter &rewriter, ExtractSliceOp op, ExtractSliceOp newOp) const {
-    Value replacement = newOp.getResult();
-    if (replacement.getType() != op.getType())
-      replacement = CastOp::create(rewriter, op.getLoc(), op.getType(), replacement).getResult();
-    rewriter.replaceOp(op, ValueRange{replacement});
+  void operator()(PatternRewriter &rewriter, ExtractSliceOp op, RankedTensorType resultType,
+                  ArrayRef<OpFoldResult> mixedOffsets, ArrayRef<OpFoldResult> mixedSizes,
+                  ArrayRef<OpFoldResult> mixedStrides) const {
+    auto newOp = ExtractSliceOp::create(rewriter, op.getLoc(), resultType, op.getSource(),
+                                        mixedOffsets, mixedSizes, mixedStrides);
+    rewriter.replaceOp(
+        op, ValueRange{castBackIfNeeded(rewriter, op.getLoc(), newOp.getResult(), op.getType())});
   }
 };
 
-} // namespace
-
-/// Folds constant dynamic offsets, then sizes, then strides (one list per
-/// application) into the static lists.
+/// extract_slice(x[%c0] [%c4] [1]) => extract_slice(x[0] [4] [1]), one list
+/// of offsets, sizes or strides per application (the shared folder, under
+/// the name it has for this op).
 template <typename OpT, typename ReturnTypeFunctor, typename ReplaceFunctor>
-class OpWithOffsetSizesAndStridesConstantArgumentFolder final : public OpRewritePattern<OpT> {
+class OpWithOffsetSizesAndStridesConstantArgumentFolder final
+    : public detail::SliceConstantArgumentFolder<OpT, ReturnTypeFunctor, ReplaceFunctor> {
 public:
-  explicit OpWithOffsetSizesAndStridesConstantArgumentFolder(VextalContext *context)
-      : OpRewritePattern<OpT>(context) {}
-
-  LogicalResult matchAndRewrite(OpT op, PatternRewriter &rewriter) const override {
-    SmallVector<OpFoldResult> mixedOffsets(op.getMixedOffsets());
-    SmallVector<OpFoldResult> mixedSizes(op.getMixedSizes());
-    SmallVector<OpFoldResult> mixedStrides(op.getMixedStrides());
-
-    LogicalResult changed = foldDynamicIndexList(mixedOffsets, /*onlyNonNegative=*/true);
-    if (failed(changed))
-      changed = foldDynamicIndexList(mixedSizes, /*onlyNonNegative=*/true);
-    if (failed(changed))
-      changed = foldDynamicIndexList(mixedStrides);
-    if (failed(changed))
-      return failure();
-
-    if (!verifyInBoundsSlice(op.getSourceType().getShape(), mixedOffsets, mixedSizes, mixedStrides)
-             .isValid)
-      return failure();
-
-    RankedTensorType resultType = ReturnTypeFunctor()(op, mixedOffsets, mixedSizes, mixedStrides);
-    if (!resultType)
-      return failure();
-
-    auto newOp = OpT::create(rewriter, op.getLoc(), resultType, op.getSource(), mixedOffsets,
-                             mixedSizes, mixedStrides);
-    ReplaceFunctor()(rewriter, op, newOp);
-    return success();
-  }
+  using detail::SliceConstantArgumentFolder<OpT, ReturnTypeFunctor,
+                                            ReplaceFunctor>::SliceConstantArgumentFolder;
 };
-
-namespace {
 
 /// extract_slice(cast(x)) => extract_slice(x), when the cast only hides
 /// static extents of x; the slice keeps its type.
 struct ExtractSliceOpCastFolder final : public OpRewritePattern<ExtractSliceOp> {
-  explicit ExtractSliceOpCastFolder(VextalContext *context)
-      : OpRewritePattern<ExtractSliceOp>(context) {
-    setDebugName("(anonymous namespace)::ExtractSliceOpCastFolder");
-  }
+  using OpRewritePattern<ExtractSliceOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(ExtractSliceOp sliceOp, PatternRewriter &rewriter) const override {
     // Index constants are the constant-argument folder's work.
@@ -127,9 +94,7 @@ struct ExtractSliceOpCastFolder final : public OpRewritePattern<ExtractSliceOp> 
 /// cast(extract_slice(x)) => extract_slice(x) of the cast's type, when the
 /// cast only adds static extents and the slice stays inside x.
 struct TensorCastExtractSlice final : public OpRewritePattern<CastOp> {
-  explicit TensorCastExtractSlice(VextalContext *context) : OpRewritePattern<CastOp>(context) {
-    setDebugName("(anonymous namespace)::TensorCastExtractSlice");
-  }
+  using OpRewritePattern<CastOp>::OpRewritePattern;
 
   LogicalResult matchAndRewrite(CastOp tensorCast, PatternRewriter &rewriter) const override {
     auto resultType = dyn_cast<RankedTensorType>(tensorCast.getType());
@@ -142,18 +107,8 @@ struct TensorCastExtractSlice final : public OpRewritePattern<CastOp> {
     SmallVector<OpFoldResult> sizes = sliceOp.getMixedSizes();
     std::optional<SmallDenseSet<unsigned>> dropped =
         computeRankReductionMask(sliceOp.getStaticSizes(), sliceOp.getType().getShape());
-    if (!dropped)
+    if (!dropped || failed(detail::setStaticExtentsOfReducedType(resultType, *dropped, sizes)))
       return failure();
-    unsigned dim = 0;
-    for (unsigned i = 0, e = static_cast<unsigned>(sizes.size()); i < e; ++i) {
-      if (dropped->contains(i))
-        continue;
-      if (dim >= resultType.getRank())
-        return failure();
-      int64_t extent = resultType.getDimSize(dim++);
-      if (!ShapedType::isDynamic(extent))
-        sizes[i] = rewriter.getIndexAttr(extent);
-    }
     // The static extents of the cast must not take the slice out of its source.
     SmallVector<OpFoldResult> offsets = sliceOp.getMixedOffsets();
     SmallVector<OpFoldResult> strides = sliceOp.getMixedStrides();

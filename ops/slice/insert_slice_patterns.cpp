@@ -9,6 +9,8 @@
 //
 //===----------------------------------------------------------------------===//
 
+#include "dialect/shape_utils.h"
+#include "ops/slice/constant_argument_folder.h"
 #include "ops/slice/slice_type_utils.h"
 #include "tensor/slice_ops.h"
 #include "tensor/tensor_utils.h"
@@ -38,68 +40,66 @@ Value createSourceCast(PatternRewriter &rewriter, Operation *op, Type type, Valu
 template <typename InsertOpTy>
 void replaceInsertOp(PatternRewriter &rewriter, InsertOpTy op, InsertOpTy newOp) {
   if constexpr (std::is_same_v<InsertOpTy, InsertSliceOp>) {
-    Value replacement = newOp.getResult();
-    if (replacement.getType() != op.getType())
-      replacement = CastOp::create(rewriter, op.getLoc(), op.getType(), replacement).getResult();
-    rewriter.replaceOp(op, ValueRange{replacement});
+    rewriter.replaceOp(
+        op, ValueRange{castBackIfNeeded(rewriter, op.getLoc(), newOp.getResult(), op.getType())});
   } else {
     rewriter.replaceOp(op, newOp.getOperation());
   }
 }
 
-/// Folds constant dynamic offsets, then sizes, then strides (one list per
-/// application). The source keeps the dimensions it dropped: its extents
-/// only become more static.
-template <typename InsertOpTy>
-class InsertSliceOpConstantArgumentFolder final : public OpRewritePattern<InsertOpTy> {
-public:
-  using OpRewritePattern<InsertOpTy>::OpRewritePattern;
-
-  LogicalResult matchAndRewrite(InsertOpTy op, PatternRewriter &rewriter) const override {
-    SmallVector<OpFoldResult> mixedOffsets(op.getMixedOffsets());
-    SmallVector<OpFoldResult> mixedSizes(op.getMixedSizes());
-    SmallVector<OpFoldResult> mixedStrides(op.getMixedStrides());
-    LogicalResult changed = foldDynamicOffsetSizeList(mixedOffsets);
-    if (failed(changed))
-      changed = foldDynamicOffsetSizeList(mixedSizes);
-    if (failed(changed))
-      changed = foldDynamicStrideList(mixedStrides);
-    if (failed(changed))
-      return failure();
-
-    RankedTensorType destType = op.getDestType();
-    if (!verifyInBoundsSlice(destType.getShape(), mixedOffsets, mixedSizes, mixedStrides).isValid)
-      return failure();
-
-    // The new source type drops the dimensions the old one dropped; a
-    // canonical choice of unit dimensions could differ from it, and no cast
-    // joins two different rank reductions.
+/// The source type of an insertion whose sizes became more static: it
+/// drops the dimensions the old one dropped (a canonical choice of unit
+/// dimensions could differ from it, and no cast joins two different rank
+/// reductions), so its extents only become more static. Null when no cast
+/// leads there from the old source type.
+struct InsertSliceSourceTypeCanonicalizer {
+  template <typename InsertOpTy>
+  RankedTensorType operator()(InsertOpTy op, ArrayRef<OpFoldResult> /*mixedOffsets*/,
+                              ArrayRef<OpFoldResult> mixedSizes,
+                              ArrayRef<OpFoldResult> /*mixedStrides*/) const {
     RankedTensorType sourceType = op.getSourceType();
+    RankedTensorType destType = op.getDestType();
     SmallBitVector droppedDims = detail::getDroppedDims(sourceType.getShape(), op.getMixedSizes());
     SmallVector<int64_t> staticSizes;
     SmallVector<Value> dynamicSizes;
     dispatchIndexOpFoldResults(mixedSizes, dynamicSizes, staticSizes);
-    SmallVector<int64_t> newShape;
-    for (unsigned i = 0, e = static_cast<unsigned>(staticSizes.size()); i < e; ++i)
-      if (i >= droppedDims.size() || !droppedDims.test(i))
-        newShape.push_back(staticSizes[i]);
-    RankedTensorType newSourceType =
-        detail::getSliceType(newShape, destType.getElementType(),
-                             droppedDims.any() ? Attribute() : destType.getEncoding());
+    RankedTensorType newSourceType = detail::getSliceType(
+        detail::withoutDroppedDims<int64_t>(staticSizes, droppedDims), destType.getElementType(),
+        droppedDims.any() ? Attribute() : destType.getEncoding());
     if (!newSourceType || newSourceType.getRank() != sourceType.getRank())
-      return failure();
+      return {};
+    if (newSourceType != sourceType &&
+        !CastOp::areCastCompatible(TypeRange{sourceType}, TypeRange{newSourceType}))
+      return {};
+    return newSourceType;
+  }
+};
 
+/// Builds the insertion of the source, cast to the new source type when
+/// that differs, and replaces the old insertion with it.
+struct InsertSliceCanonicalizer {
+  template <typename InsertOpTy>
+  void operator()(PatternRewriter &rewriter, InsertOpTy op, RankedTensorType sourceType,
+                  ArrayRef<OpFoldResult> mixedOffsets, ArrayRef<OpFoldResult> mixedSizes,
+                  ArrayRef<OpFoldResult> mixedStrides) const {
     Value source = op.getSource();
-    if (newSourceType != sourceType) {
-      if (!CastOp::areCastCompatible(TypeRange{sourceType}, TypeRange{newSourceType}))
-        return failure();
-      source = createSourceCast(rewriter, op.getOperation(), newSourceType, source);
-    }
+    if (sourceType != op.getSourceType())
+      source = createSourceCast(rewriter, op.getOperation(), sourceType, source);
     auto newOp = InsertOpTy::create(rewriter, op.getLoc(), source, op.getDest(), mixedOffsets,
                                     mixedSizes, mixedStrides);
     rewriter.replaceOp(op, newOp.getOperation());
-    return success();
   }
+};
+
+/// insert_slice(x into y[%c0] [%c4] [1]) => insert_slice(x into y[0] [4] [1]),
+/// one list of offsets, sizes or strides per application.
+template <typename InsertOpTy>
+class InsertSliceOpConstantArgumentFolder final
+    : public detail::SliceConstantArgumentFolder<InsertOpTy, InsertSliceSourceTypeCanonicalizer,
+                                                 InsertSliceCanonicalizer> {
+public:
+  using detail::SliceConstantArgumentFolder<InsertOpTy, InsertSliceSourceTypeCanonicalizer,
+                                            InsertSliceCanonicalizer>::SliceConstantArgumentFolder;
 };
 
 /// The source of a cast that a user may look through, if `value` is one.
@@ -137,20 +137,9 @@ public:
     SmallVector<OpFoldResult> mixedSizes(op.getMixedSizes());
     std::optional<SmallDenseSet<unsigned>> rankReductionMask =
         computeRankReductionMask(staticSizes, srcType.getShape(), /*matchDynamic=*/true);
-    if (!rankReductionMask)
+    if (!rankReductionMask || failed(detail::setStaticExtentsOfReducedType(
+                                  srcType, *rankReductionMask, mixedSizes, staticSizes)))
       return failure();
-    unsigned rankReducedIdx = 0;
-    for (unsigned i = 0, e = static_cast<unsigned>(staticSizes.size()); i < e; ++i) {
-      if (rankReductionMask->contains(i))
-        continue;
-      if (rankReducedIdx >= srcType.getRank())
-        return failure();
-      int64_t extent = srcType.getDimSize(rankReducedIdx++);
-      if (ShapedType::isDynamic(extent))
-        continue;
-      mixedSizes[i] = getAsIndexOpFoldResult(rewriter.getContext(), extent);
-      staticSizes[i] = extent;
-    }
     if (detail::verifyInsertSliceOp(srcType, dstType, staticSizes) !=
         SliceVerificationResult::Success)
       return failure();

@@ -84,7 +84,7 @@ LogicalResult ParallelInsertSliceOp::verify() {
   if (!parent || !isa<InParallelOpInterface>(parent)) {
     InFlightDiagnostic diag = emitError("expected InParallelOpInterface parent, got:");
     if (parent)
-      diag << " " << parent->getName().getStringRef();
+      diag << " " << *parent;
     return diag;
   }
   return detail::verifyInsertSliceLikeOp(*this, getDestType());

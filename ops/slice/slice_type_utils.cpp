@@ -53,6 +53,26 @@ SmallBitVector getDroppedDims(ArrayRef<int64_t> reducedShape, ArrayRef<OpFoldRes
   return droppedDims;
 }
 
+LogicalResult setStaticExtentsOfReducedType(RankedTensorType reducedType,
+                                            const SmallDenseSet<unsigned> &dropped,
+                                            MutableArrayRef<OpFoldResult> mixedSizes,
+                                            MutableArrayRef<int64_t> staticSizes) {
+  unsigned dim = 0;
+  for (unsigned i = 0, e = static_cast<unsigned>(mixedSizes.size()); i < e; ++i) {
+    if (dropped.contains(i))
+      continue;
+    if (dim >= reducedType.getRank())
+      return failure();
+    int64_t extent = reducedType.getDimSize(dim++);
+    if (ShapedType::isDynamic(extent))
+      continue;
+    mixedSizes[i] = getAsIndexOpFoldResult(reducedType.getContext(), extent);
+    if (i < staticSizes.size())
+      staticSizes[i] = extent;
+  }
+  return success();
+}
+
 LogicalResult produceSliceErrorMsg(SliceVerificationResult result, Operation *op,
                                    RankedTensorType expectedType) {
   switch (result) {

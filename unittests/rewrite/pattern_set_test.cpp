@@ -6,12 +6,29 @@
 #include "vextal/rewrite/pattern_applicator.h"
 #include "vextal/rewrite/pattern_set.h"
 
+/// A pattern class in no namespace.
+struct GlobalPattern : public vextal::OpRewritePattern<vextal::rwtest::FlipOp> {
+  using OpRewritePattern::OpRewritePattern;
+  vextal::LogicalResult matchAndRewrite(vextal::rwtest::FlipOp,
+                                        vextal::PatternRewriter &) const override {
+    return vextal::failure();
+  }
+};
+
 namespace vextal::rewrite_test {
 namespace {
 
 struct LocalPattern : public OpRewritePattern<rwtest::FlipOp> {
   LocalPattern(VextalContext *context, PatternBenefit benefit)
       : OpRewritePattern(context, benefit) {}
+  LogicalResult matchAndRewrite(rwtest::FlipOp, PatternRewriter &) const override {
+    return failure();
+  }
+};
+
+/// A file-local template, instantiated with an op class and with itself.
+template <typename T> struct LocalTemplate : public OpRewritePattern<rwtest::FlipOp> {
+  using OpRewritePattern::OpRewritePattern;
   LogicalResult matchAndRewrite(rwtest::FlipOp, PatternRewriter &) const override {
     return failure();
   }
@@ -25,16 +42,50 @@ struct AnyOpPattern : public RewritePattern {
 
 class PatternSetTest : public RewriteTest {};
 
-TEST_F(PatternSetTest, DebugNamesAreQualifiedClassNames) {
+TEST_F(PatternSetTest, DebugNamesAreDerivedFromTheClass) {
   RewritePatternSet set(&context);
   set.add<rwtest::FlipToFlop, rwtest::PickTwo>(&context);
   set.add<LocalPattern>(&context, PatternBenefit(1));
-  ASSERT_EQ(set.size(), 3u);
-  EXPECT_EQ(set.getNativePatterns()[0]->getDebugName(), "vextal::rwtest::FlipToFlop");
-  EXPECT_EQ(set.getNativePatterns()[1]->getDebugName(), "vextal::rwtest::PickTwo");
-  EXPECT_EQ(set.getNativePatterns()[2]->getDebugName(),
-            "vextal::rewrite_test::(anonymous namespace)::LocalPattern");
+  set.add<LocalTemplate<rwtest::FlipOp>>(&context);
+  set.add<LocalTemplate<LocalTemplate<rwtest::FlopOp>>>(&context);
+  set.add<GlobalPattern>(&context);
+  // Built outside add<T>: handed over whole, or never put in a set.
+  set.add(std::make_unique<LocalTemplate<int>>(&context));
+  GlobalPattern direct(&context);
+  std::vector<std::string> names;
+  for (const std::unique_ptr<RewritePattern> &pattern : set.getNativePatterns())
+    names.push_back(pattern->getDebugName().str());
+  names.push_back(direct.getDebugName().str());
+  // A file-local class is named from its anonymous namespace on, whatever
+  // encloses it; a class in no namespace by its name alone.
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "vextal::rwtest::FlipToFlop",
+                       "vextal::rwtest::PickTwo",
+                       "(anonymous namespace)::LocalPattern",
+                       "(anonymous namespace)::LocalTemplate<vextal::rwtest::FlipOp>",
+                       "(anonymous namespace)::LocalTemplate<(anonymous "
+                       "namespace)::LocalTemplate<vextal::rwtest::FlopOp>>",
+                       "GlobalPattern",
+                       "(anonymous namespace)::LocalTemplate<int>",
+                       "GlobalPattern",
+                   }));
   EXPECT_EQ(set.getContext(), &context);
+}
+
+TEST_F(PatternSetTest, TypeNamesNormalizeAlike) {
+  struct Case {
+    const char *demangled;
+    const char *name;
+  } cases[] = {
+      {"Plain", "Plain"},
+      {"a::b::(anonymous namespace)::X", "(anonymous namespace)::X"},
+      {"(anonymous namespace)::X<a::B<a::C> >", "(anonymous namespace)::X<a::B<a::C>>"},
+      {"a::D<a::(anonymous namespace)::E, b::(anonymous namespace)::F<G> >",
+       "a::D<(anonymous namespace)::E, (anonymous namespace)::F<G>>"},
+      {"a::(anonymous namespace)::(anonymous namespace)::X", "(anonymous namespace)::X"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(detail::normalizeTypeName(c.demangled), c.name) << c.demangled;
 }
 
 TEST_F(PatternSetTest, RootKinds) {

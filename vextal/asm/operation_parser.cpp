@@ -243,10 +243,34 @@ private:
   ParseResult parseOperation(Block *block);
   Operation *parseGenericOperation(SMLoc opLoc);
   Operation *parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGroup> groups);
+  /// The operation named by the current token (the quoted name of the
+  /// generic form, or a bare name), through the name caches; reported when
+  /// there is none. The token is not consumed.
+  std::optional<OperationName> parseOperationName(bool generic);
   /// `cacheable` tells whether the answer holds whatever the enclosing
   /// default dialect is.
   std::optional<OperationName> lookupOperationName(StringRef name, SMLoc loc, bool generic,
                                                    bool &cacheable);
+
+  // The steps of the generic form, in the order of the text.
+  ParseResult parseGenericOperands(SmallVectorImpl<UnresolvedOperand> &operands);
+  /// The optional `<{...}>`; `properties` stays null without it.
+  ParseResult parseGenericProperties(Attribute &properties, SMLoc &propertiesLoc);
+  ParseResult parseGenericRegions(OperationName name,
+                                  SmallVectorImpl<std::unique_ptr<Region>> &regions);
+  /// The operation's `(inputs) -> results`, left in lastFunctionType.
+  ParseResult parseGenericOperationType(SMLoc typeLoc);
+  ParseResult resolveGenericOperands(ArrayRef<UnresolvedOperand> operands, ArrayRef<Type> types,
+                                     SMLoc typeLoc, SmallVectorImpl<Value> &values);
+  /// Checks the inherent attributes that the dictionary read at `loc`
+  /// holds with the op's own checkers, as its custom parser would: a wrong
+  /// kind is an error there, not an attribute silently dropped.
+  ParseResult verifyInherentAttrs(OperationName name, NamedAttrList &attributes, SMLoc loc);
+  /// The new operation, its properties converted from `properties` when
+  /// given; null after an error.
+  Operation *createGenericOperation(OperationName name, SMLoc opLoc, ArrayRef<Type> results,
+                                    ArrayRef<Value> operands, NamedAttrList &&attributes,
+                                    Attribute properties, SMLoc propertiesLoc, unsigned numRegions);
   ParseResult parseBlockLabel(Block *block);
   ParseResult parseBlockBody(Block *block);
   void popRegionScope();
@@ -255,7 +279,9 @@ private:
   /// spells the last one parsed, byte for byte, the lexer skips it and
   /// lastFunctionType holds its types.
   bool reuseFunctionType(const char *start);
-  void rememberFunctionType(const char *start, ArrayRef<Type> inputs, ArrayRef<Type> results);
+  /// Notes the text from `start` to the current token as the spelling of
+  /// the types just parsed into lastFunctionType.
+  void rememberFunctionTypeText(const char *start);
 
   SmallVector<std::unique_ptr<ValueScope>, 2> valueScopes;
   /// Values of multi-value definitions.
@@ -592,10 +618,7 @@ ParseResult OperationParser::parseRegion(Region &region, ArrayRef<Argument> argu
   if (guard.failed())
     return failure();
   defaultDialects.push_back(getDefaultDialectOf(parentName));
-  struct PopDialect {
-    SmallVectorImpl<StringRef> &stack;
-    ~PopDialect() { stack.pop_back(); }
-  } popDialect{defaultDialects};
+  ScopeExit popDialect([&] { defaultDialects.pop_back(); });
   if (parseToken(Token::l_brace, "'{' to begin a region"))
     return failure();
   if (isIsolated)
@@ -793,198 +816,231 @@ ParseResult OperationParser::parseOperation(Block *block) {
   return success();
 }
 
-Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
-  const Token nameTok = getToken();
-  SMLoc nameLoc = nameTok.getLoc();
-  StringRef spelling = nameTok.getSpelling();
-  OperationName::Impl *nameImpl = nullptr;
-  if (OperationName::Impl *const *recent = recentOpNames.lookup(spelling)) {
-    nameImpl = *recent;
-  } else if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
-    nameImpl = it->second;
-    recentOpNames.insert(spelling, nameImpl);
-  } else {
-    std::string name = nameTok.getStringValue();
-    if (name.empty()) {
-      emitError(nameLoc, "empty operation name");
-      return nullptr;
-    }
-    bool cacheable;
-    std::optional<OperationName> found =
-        lookupOperationName(name, nameLoc, /*generic=*/true, cacheable);
-    if (!found)
-      return nullptr;
-    nameImpl = found->getImpl();
-    opNameCache.try_emplace(spelling, nameImpl);
-    recentOpNames.insert(spelling, nameImpl);
+std::optional<OperationName> OperationParser::parseOperationName(bool generic) {
+  const Token &tok = getToken();
+  StringRef spelling = tok.getSpelling();
+  if (OperationName::Impl *const *recent = recentOpNames.lookup(spelling))
+    return OperationName(*recent);
+  if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
+    recentOpNames.insert(spelling, it->second);
+    return OperationName(it->second);
   }
-  OperationName name(nameImpl);
+  std::string unquoted;
+  StringRef name = spelling;
+  if (generic) {
+    unquoted = tok.getStringValue();
+    if (unquoted.empty()) {
+      emitError(tok.getLoc(), "empty operation name");
+      return std::nullopt;
+    }
+    name = unquoted;
+  }
+  bool cacheable;
+  std::optional<OperationName> found = lookupOperationName(name, tok.getLoc(), generic, cacheable);
+  if (found && cacheable) {
+    opNameCache.try_emplace(spelling, found->getImpl());
+    recentOpNames.insert(spelling, found->getImpl());
+  }
+  return found;
+}
+
+ParseResult OperationParser::parseGenericOperands(SmallVectorImpl<UnresolvedOperand> &operands) {
+  if (parseToken(Token::l_paren, "'(' to start the operand list"))
+    return failure();
+  if (consumeIf(Token::r_paren))
+    return success();
+  do {
+    operands.emplace_back();
+    if (parseSSAUse(operands.back(), /*allowResultNumber=*/true))
+      return failure();
+  } while (consumeIf(Token::comma));
+  return parseToken(Token::r_paren, "')' to end the operand list");
+}
+
+ParseResult OperationParser::parseGenericProperties(Attribute &properties, SMLoc &propertiesLoc) {
+  if (!consumeIf(Token::less))
+    return success();
+  propertiesLoc = getToken().getLoc();
+  if (getToken().isNot(Token::l_brace))
+    return emitWrongTokenError("'{' to start the properties dictionary");
+  properties = parseAttribute();
+  if (!properties)
+    return failure();
+  return parseToken(Token::greater, "'>' to close the properties");
+}
+
+ParseResult
+OperationParser::parseGenericRegions(OperationName name,
+                                     SmallVectorImpl<std::unique_ptr<Region>> &regions) {
+  if (!consumeIf(Token::l_paren))
+    return success();
+  bool isolated = name.hasTrait<OpTrait::IsIsolatedFromAbove>();
+  do {
+    regions.push_back(std::make_unique<Region>());
+    if (parseRegion(*regions.back(), {}, false, isolated, name))
+      return failure();
+  } while (consumeIf(Token::comma));
+  return parseToken(Token::r_paren, "')' to end the region list");
+}
+
+ParseResult OperationParser::parseGenericOperationType(SMLoc typeLoc) {
+  if (getToken().isNot(Token::l_paren))
+    return emitWrongTokenError("function type");
+  if (reuseFunctionType(typeLoc.getPointer()))
+    return success();
+  // Parsed in place: the remembered text no longer spells what the lists hold.
+  lastFunctionType.text = StringRef();
+  lastFunctionType.inputs.clear();
+  lastFunctionType.results.clear();
+  if (parseTypeListParens(lastFunctionType.inputs) ||
+      parseToken(Token::arrow, "'->' in the operation's type") ||
+      parseFunctionResultTypes(lastFunctionType.results))
+    return failure();
+  rememberFunctionTypeText(typeLoc.getPointer());
+  return success();
+}
+
+ParseResult OperationParser::resolveGenericOperands(ArrayRef<UnresolvedOperand> operands,
+                                                    ArrayRef<Type> types, SMLoc typeLoc,
+                                                    SmallVectorImpl<Value> &values) {
+  if (operands.size() != types.size())
+    return emitError(typeLoc, "number of operands and types do not match: got ")
+           << static_cast<uint64_t>(operands.size()) << " operands and "
+           << static_cast<uint64_t>(types.size()) << " types";
+  values.reserve(operands.size());
+  for (size_t i = 0, e = operands.size(); i < e; ++i) {
+    Value value = resolveSSAUse(operands[i], types[i]);
+    if (!value)
+      return failure();
+    values.push_back(value);
+  }
+  return success();
+}
+
+ParseResult OperationParser::verifyInherentAttrs(OperationName name, NamedAttrList &attributes,
+                                                 SMLoc loc) {
+  auto emitAtDictionary = [&] { return emitError(loc) << "'" << name << "' op "; };
+  return name.verifyInherentAttrs(attributes, emitAtDictionary);
+}
+
+Operation *OperationParser::createGenericOperation(OperationName name, SMLoc opLoc,
+                                                   ArrayRef<Type> results, ArrayRef<Value> operands,
+                                                   NamedAttrList &&attributes, Attribute properties,
+                                                   SMLoc propertiesLoc, unsigned numRegions) {
+  Location loc = getEncodedSourceLocation(opLoc);
+  if (!properties)
+    return Operation::create(loc, name, results, operands, std::move(attributes),
+                             OpaqueProperties(nullptr), numRegions);
+  int byteSize = name.getOpPropertyByteSize();
+  size_t words = byteSize > 0
+                     ? (size_t(byteSize) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)
+                     : 0;
+  std::unique_ptr<std::max_align_t[]> storage(words ? new std::max_align_t[words] : nullptr);
+  OpaqueProperties record(storage.get());
+  if (words)
+    name.initOpProperties(record, OpaqueProperties(nullptr));
+  ScopeExit destroyRecord([&] {
+    if (words)
+      name.destroyOpProperties(record);
+  });
+  auto emitAtProperties = [&] { return emitError(propertiesLoc); };
+  if (failed(name.setOpPropertiesFromAttribute(record, properties, emitAtProperties))) {
+    if (!hadError())
+      emitError(propertiesLoc, "invalid properties ") << properties << " for '" << name << "'";
+    return nullptr;
+  }
+  // The conversion checked only the kind of each entry.
+  NamedAttrList entries(cast<DictionaryAttr>(properties));
+  if (verifyInherentAttrs(name, entries, propertiesLoc))
+    return nullptr;
+  return Operation::create(loc, name, results, operands, std::move(attributes), record, numRegions);
+}
+
+Operation *OperationParser::parseGenericOperation(SMLoc opLoc) {
+  std::optional<OperationName> name = parseOperationName(/*generic=*/true);
+  if (!name)
+    return nullptr;
   consumeToken();
 
   SmallVector<UnresolvedOperand, 4> operands;
-  if (parseToken(Token::l_paren, "'(' to start the operand list"))
+  if (parseGenericOperands(operands))
     return nullptr;
-  if (!consumeIf(Token::r_paren)) {
-    do {
-      operands.emplace_back();
-      if (parseSSAUse(operands.back(), /*allowResultNumber=*/true))
-        return nullptr;
-    } while (consumeIf(Token::comma));
-    if (parseToken(Token::r_paren, "')' to end the operand list"))
-      return nullptr;
-  }
   if (getToken().is(Token::l_square)) {
     emitError("successor lists are not supported");
     return nullptr;
   }
-
   Attribute properties;
   SMLoc propertiesLoc;
-  if (consumeIf(Token::less)) {
-    propertiesLoc = getToken().getLoc();
-    if (getToken().isNot(Token::l_brace)) {
-      emitWrongTokenError("'{' to start the properties dictionary");
-      return nullptr;
-    }
-    properties = parseAttribute();
-    if (!properties || parseToken(Token::greater, "'>' to close the properties"))
-      return nullptr;
-  }
+  if (parseGenericProperties(properties, propertiesLoc))
+    return nullptr;
 
   SmallVector<std::unique_ptr<Region>, 1> regions;
-  auto dropRegions = [&] {
+  ScopeExit dropRegions([&] {
     for (std::unique_ptr<Region> &region : regions)
       region->dropAllReferences();
-  };
-  if (consumeIf(Token::l_paren)) {
-    bool isolated = name.hasTrait<OpTrait::IsIsolatedFromAbove>();
-    do {
-      regions.push_back(std::make_unique<Region>());
-      if (parseRegion(*regions.back(), {}, false, isolated, name))
-        return dropRegions(), nullptr;
-    } while (consumeIf(Token::comma));
-    if (parseToken(Token::r_paren, "')' to end the region list"))
-      return dropRegions(), nullptr;
-  }
-
+  });
+  if (parseGenericRegions(*name, regions))
+    return nullptr;
   NamedAttrList attributes;
-  if (getToken().is(Token::l_brace) && parseAttributeDict(attributes))
-    return dropRegions(), nullptr;
-
-  if (parseToken(Token::colon, "':' followed by the operation's type"))
-    return dropRegions(), nullptr;
-  SMLoc typeLoc = getToken().getLoc();
-  if (getToken().isNot(Token::l_paren)) {
-    emitWrongTokenError("function type");
-    return dropRegions(), nullptr;
+  if (getToken().is(Token::l_brace)) {
+    SMLoc attributesLoc = getToken().getLoc();
+    if (parseAttributeDict(attributes) || verifyInherentAttrs(*name, attributes, attributesLoc))
+      return nullptr;
   }
+  if (parseToken(Token::colon, "':' followed by the operation's type"))
+    return nullptr;
+  SMLoc typeLoc = getToken().getLoc();
+  if (parseGenericOperationType(typeLoc))
+    return nullptr;
   // Nothing parses a type between here and the op's creation, so the
   // remembered types may be used in place.
-  SmallVector<Type, 4> parsedInputs, parsedResults;
   ArrayRef<Type> inputs = lastFunctionType.inputs, results = lastFunctionType.results;
-  if (!reuseFunctionType(typeLoc.getPointer())) {
-    if (parseTypeListParens(parsedInputs) ||
-        parseToken(Token::arrow, "'->' in the operation's type") ||
-        parseFunctionResultTypes(parsedResults))
-      return dropRegions(), nullptr;
-    rememberFunctionType(typeLoc.getPointer(), parsedInputs, parsedResults);
-    inputs = parsedInputs;
-    results = parsedResults;
-  }
-  if (operands.size() != inputs.size()) {
-    emitError(typeLoc, "number of operands and types do not match: got ")
-        << static_cast<uint64_t>(operands.size()) << " operands and "
-        << static_cast<uint64_t>(inputs.size()) << " types";
-    return dropRegions(), nullptr;
-  }
   SmallVector<Value, 4> values;
-  values.reserve(operands.size());
-  for (size_t i = 0, e = operands.size(); i < e; ++i) {
-    Value value = resolveSSAUse(operands[i], inputs[i]);
-    if (!value)
-      return dropRegions(), nullptr;
-    values.push_back(value);
-  }
+  if (resolveGenericOperands(operands, inputs, typeLoc, values))
+    return nullptr;
 
-  Location loc = getEncodedSourceLocation(opLoc);
-  Operation *op;
-  if (properties) {
-    int byteSize = name.getOpPropertyByteSize();
-    size_t words =
-        byteSize > 0 ? (size_t(byteSize) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)
-                     : 0;
-    std::unique_ptr<std::max_align_t[]> storage(words ? new std::max_align_t[words] : nullptr);
-    OpaqueProperties record(storage.get());
-    if (words)
-      name.initOpProperties(record, OpaqueProperties(nullptr));
-    auto emitAtProperties = [&] { return emitError(propertiesLoc); };
-    if (failed(name.setOpPropertiesFromAttribute(record, properties, emitAtProperties))) {
-      if (!hadError())
-        emitError(propertiesLoc, "invalid properties ") << properties << " for '" << name << "'";
-      if (words)
-        name.destroyOpProperties(record);
-      return dropRegions(), nullptr;
-    }
-    op = Operation::create(loc, name, results, values, std::move(attributes), record,
-                           static_cast<unsigned>(regions.size()));
-    if (words)
-      name.destroyOpProperties(record);
-  } else {
-    op = Operation::create(loc, name, results, values, std::move(attributes),
-                           OpaqueProperties(nullptr), static_cast<unsigned>(regions.size()));
-  }
+  Operation *op =
+      createGenericOperation(*name, opLoc, results, values, std::move(attributes), properties,
+                             propertiesLoc, static_cast<unsigned>(regions.size()));
+  if (!op)
+    return nullptr;
+  dropRegions.release();
   for (size_t i = 0, e = regions.size(); i < e; ++i)
     op->getRegion(static_cast<unsigned>(i)).takeBody(*regions[i]);
   return op;
 }
 
 Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGroup> groups) {
-  StringRef spelling = getTokenSpelling();
   SMLoc nameLoc = getToken().getLoc();
-  OperationName::Impl *nameImpl = nullptr;
-  if (OperationName::Impl *const *recent = recentOpNames.lookup(spelling)) {
-    nameImpl = *recent;
-  } else if (auto it = opNameCache.find(spelling); it != opNameCache.end()) {
-    nameImpl = it->second;
-    recentOpNames.insert(spelling, nameImpl);
-  } else {
-    bool cacheable;
-    std::optional<OperationName> found =
-        lookupOperationName(spelling, nameLoc, /*generic=*/false, cacheable);
-    if (!found)
-      return nullptr;
-    nameImpl = found->getImpl();
-    if (cacheable) {
-      opNameCache.try_emplace(spelling, nameImpl);
-      recentOpNames.insert(spelling, nameImpl);
-    }
-  }
-  OperationName name(nameImpl);
-  OperationName::ParseAssemblyFn parseFn = name.getParseAssemblyFn();
+  std::optional<OperationName> name = parseOperationName(/*generic=*/false);
+  if (!name)
+    return nullptr;
+  OperationName::ParseAssemblyFn parseFn = name->getParseAssemblyFn();
   if (!parseFn) {
     emitError(nameLoc, "operation '")
-        << name.getStringRef() << "' has no custom assembly form; use the generic form";
+        << name->getStringRef() << "' has no custom assembly form; use the generic form";
     return nullptr;
   }
   consumeToken();
 
-  OperationState state(getEncodedSourceLocation(opLoc), name);
-  CustomOpAsmParser asmParser(*this, nameLoc, name, groups);
-  auto dropRegions = [&] {
+  OperationState state(getEncodedSourceLocation(opLoc), *name);
+  CustomOpAsmParser asmParser(*this, nameLoc, *name, groups);
+  ScopeExit dropRegions([&] {
     for (std::unique_ptr<Region> &region : state.regions)
       region->dropAllReferences();
-  };
+  });
   if (parseFn(asmParser, state) || hadError()) {
     if (!hadError())
-      emitError(nameLoc, "failed to parse '") << name.getStringRef() << "'";
-    return dropRegions(), nullptr;
+      emitError(nameLoc, "failed to parse '") << name->getStringRef() << "'";
+    return nullptr;
   }
   Operation *op = Operation::create(state);
   if (!op) {
     // Creation reported why.
     Parser::state.hadError = true;
-    return dropRegions(), nullptr;
+    return nullptr;
   }
+  dropRegions.release();
   return op;
 }
 
@@ -1007,8 +1063,7 @@ bool OperationParser::reuseFunctionType(const char *start) {
   return true;
 }
 
-void OperationParser::rememberFunctionType(const char *start, ArrayRef<Type> inputs,
-                                           ArrayRef<Type> results) {
+void OperationParser::rememberFunctionTypeText(const char *start) {
   // The type ends where the next token starts, less the blanks between.
   const char *end = getToken().getLoc().getPointer();
   if (!end || end < start || !state.buffer.contains(end))
@@ -1016,8 +1071,6 @@ void OperationParser::rememberFunctionType(const char *start, ArrayRef<Type> inp
   while (end > start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
     --end;
   lastFunctionType.text = StringRef(start, static_cast<size_t>(end - start));
-  lastFunctionType.inputs.assign(inputs.begin(), inputs.end());
-  lastFunctionType.results.assign(results.begin(), results.end());
 }
 
 ParseResult OperationParser::parseTopLevel(Block *block) {

@@ -3,20 +3,16 @@
 #include "vextal/asm/parser.h"
 
 #include "vextal/asm/parser_state.h"
+#include "vextal/asm/printer.h"
 #include "vextal/ir/block.h"
 #include "vextal/ir/context_impl.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/region.h"
 
-#include "vextal/ir/dialect_table.h"
-
-#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
-#include <unordered_map>
 #include <vector>
 
 namespace vextal {
@@ -24,62 +20,13 @@ namespace vextal {
 AsmParser::~AsmParser() = default;
 OpAsmParser::~OpAsmParser() = default;
 
-//===----------------------------------------------------------------------===//
-// Keyword parsers of dialect kinds
-//===----------------------------------------------------------------------===//
-
-namespace {
-template <typename FnT> struct KeywordRegistry {
-  std::mutex mutex;
-  std::unordered_map<std::string, std::unique_ptr<FnT>, detail::TransparentStringHash,
-                     std::equal_to<>>
-      parsers;
-  /// Lock-free check for the common case of no registration at all.
-  std::atomic<bool> any{false};
-
-  void add(StringRef keyword, FnT fn) {
-    std::lock_guard<std::mutex> lock(mutex);
-    // Earlier functions stay alive: a parse may be running one.
-    auto &slot = parsers[keyword.str()];
-    if (slot)
-      retired.push_back(std::move(slot));
-    slot = std::make_unique<FnT>(std::move(fn));
-    any.store(true, std::memory_order_release);
-  }
-  const FnT *lookup(StringRef keyword) {
-    if (!any.load(std::memory_order_acquire))
-      return nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = parsers.find(std::string_view(keyword));
-    return it == parsers.end() ? nullptr : it->second.get();
-  }
-  std::vector<std::unique_ptr<FnT>> retired;
-};
-
-KeywordRegistry<AttributeKeywordParseFn> &getAttributeRegistry() {
-  static KeywordRegistry<AttributeKeywordParseFn> registry;
-  return registry;
-}
-KeywordRegistry<TypeKeywordParseFn> &getTypeRegistry() {
-  static KeywordRegistry<TypeKeywordParseFn> registry;
-  return registry;
-}
-} // namespace
-
-void registerAttributeKeywordParser(StringRef keyword, AttributeKeywordParseFn fn) {
-  getAttributeRegistry().add(keyword, std::move(fn));
-}
-void registerTypeKeywordParser(StringRef keyword, TypeKeywordParseFn fn) {
-  getTypeRegistry().add(keyword, std::move(fn));
-}
-
 namespace detail {
 
-const AttributeKeywordParseFn *Parser::lookupAttributeKeywordParser(StringRef keyword) {
-  return getAttributeRegistry().lookup(keyword);
+const AttributeKeywordParseFn *Parser::lookupAttributeKeywordParser(StringRef keyword) const {
+  return state.context->getAsmHooks().lookupAttributeKeywordParser(keyword);
 }
-const TypeKeywordParseFn *Parser::lookupTypeKeywordParser(StringRef keyword) {
-  return getTypeRegistry().lookup(keyword);
+const TypeKeywordParseFn *Parser::lookupTypeKeywordParser(StringRef keyword) const {
+  return state.context->getAsmHooks().lookupTypeKeywordParser(keyword);
 }
 
 //===----------------------------------------------------------------------===//
@@ -148,6 +95,8 @@ static std::shared_ptr<SourceBuffer> makeBuffer(StringRef text, const ParserConf
 LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
                                 StringRef sourceName) {
   std::shared_ptr<SourceBuffer> buffer = makeBuffer(text, config, sourceName);
+  // Diagnostics about what is parsed here show ops and values as text.
+  registerAsmPrinterHooks(config.getContext());
   detail::ParserState state(*buffer, config.getContext());
   detail::OperationAllocator::BatchScope batch(config.getContext()->getImpl().operationAllocator);
   return detail::parseOperations(state, block);

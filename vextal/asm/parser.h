@@ -90,16 +90,6 @@ OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &con
 Type parseType(StringRef text, VextalContext *context);
 Attribute parseAttribute(StringRef text, VextalContext *context);
 
-/// Parsers of attribute and type kinds defined outside the builtin set,
-/// selected by their leading keyword (`affine_map<...>`). The function is
-/// called with the keyword consumed; `type` is the type the context expects
-/// (may be null). It returns null after reporting an error. Registration is
-/// thread-safe and global; a keyword registered twice keeps the last.
-using AttributeKeywordParseFn = std::function<Attribute(AsmParser &parser, Type type)>;
-using TypeKeywordParseFn = std::function<Type(AsmParser &parser)>;
-void registerAttributeKeywordParser(StringRef keyword, AttributeKeywordParseFn fn);
-void registerTypeKeywordParser(StringRef keyword, TypeKeywordParseFn fn);
-
 namespace detail {
 void eraseOwnedOperation(Operation *op);
 } // namespace detail

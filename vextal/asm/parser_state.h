@@ -15,6 +15,7 @@
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/parser.h"
 #include "vextal/asm/source_buffer.h"
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/builder.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
@@ -192,9 +193,9 @@ public:
   /// A `loc(...)` when one comes next.
   ParseResult parseOptionalTrailingLocation(std::optional<Location> &result);
 
-  /// The keyword parsers registered for dialect kinds, or null.
-  static const AttributeKeywordParseFn *lookupAttributeKeywordParser(StringRef keyword);
-  static const TypeKeywordParseFn *lookupTypeKeywordParser(StringRef keyword);
+  /// The parsers the context's dialects registered for `keyword`, or null.
+  const AttributeKeywordParseFn *lookupAttributeKeywordParser(StringRef keyword) const;
+  const TypeKeywordParseFn *lookupTypeKeywordParser(StringRef keyword) const;
 
 protected:
   ParserState &state;

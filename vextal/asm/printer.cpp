@@ -12,6 +12,7 @@
 #include "vextal/asm/op_asm_interface.h"
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/asm/ssa_namer.h"
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/diagnostics.h"
@@ -312,6 +313,10 @@ void OperationPrinter::printRegionArgument(BlockArgument arg, ArrayRef<NamedAttr
 
 void OperationPrinter::printRegion(Region &region, bool printEntryBlockArgs,
                                    bool printBlockTerminators, bool printEmptyBlock) {
+  if (flags.shouldElideRegions()) {
+    os << "{...}";
+    return;
+  }
   os << "{\n";
   if (!region.empty()) {
     Block &entry = region.front();
@@ -478,22 +483,6 @@ void OperationPrinter::printGenericOp(Operation *op, bool printOpName) {
   printFunctionalType(TypeRange(op->getOperands()), TypeRange(op->getResults()));
 }
 
-//===----------------------------------------------------------------------===//
-// Hooks for Operation::print and OpState::printOpName
-//===----------------------------------------------------------------------===//
-
-void printOpNameHook(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
-  StringRef name = op->getName().getStringRef();
-  if (!defaultDialect.empty() && name.size() > defaultDialect.size() &&
-      name.starts_with(defaultDialect) && name[defaultDialect.size()] == '.')
-    name = name.drop_front(defaultDialect.size() + 1);
-  p.getStream() << name;
-}
-
-void printGenericOpHook(Operation *op, OpAsmPrinter &p) { p.printGenericOp(op, true); }
-
-void printOperationHook(Operation *op, raw_ostream &os) { printOperation(op, os); }
-
 /// Names `value` as a print of its scope would; false when it is in no
 /// printed tree (a detached block's argument).
 bool printValueName(Value value, raw_ostream &os, const OpPrintingFlags &flags) {
@@ -505,26 +494,52 @@ bool printValueName(Value value, raw_ostream &os, const OpPrintingFlags &flags) 
   }
   return namer.printValueName(value, os);
 }
+} // namespace
 
-/// `%name` in diagnostics, else the short description Value::print gives.
-void printValueForDiagnostic(Value value, raw_ostream &os) {
+//===----------------------------------------------------------------------===//
+// What the IR prints through this printer
+//===----------------------------------------------------------------------===//
+
+namespace {
+void printOperationWithNewline(Operation *op, raw_ostream &os) { printOperation(op, os); }
+
+void printOpNameWithoutDefaultDialect(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
+  StringRef name = op->getName().getStringRef();
+  if (!defaultDialect.empty() && name.size() > defaultDialect.size() &&
+      name.starts_with(defaultDialect) && name[defaultDialect.size()] == '.')
+    name = name.drop_front(defaultDialect.size() + 1);
+  p.getStream() << name;
+}
+
+void printGenericOp(Operation *op, OpAsmPrinter &p) { p.printGenericOp(op, true); }
+
+/// How diagnostics show an op: its generic form with results, operands,
+/// properties, attributes and types, every region printed as `{...}`, on
+/// one line and without its location.
+void printOperationLine(Operation *op, raw_ostream &os) {
+  OpPrintingFlags flags;
+  flags.printGenericOpForm().elideRegions();
+  AsmState state(op, flags);
+  OperationPrinter printer(os, flags, state.getNamer());
+  printer.printFullOp(op);
+}
+
+/// `%name`, else the short description Value::print gives.
+void printValueOrDescription(Value value, raw_ostream &os) {
   if (!printValueName(value, os, OpPrintingFlags()))
     value.print(os);
 }
 
-struct HookInstaller {
-  HookInstaller() { registerAsmPrinterHooks(); }
-} installHooks;
+constexpr OpPrintHooks kPrinterHooks{&printOperationWithNewline, &printOperationLine,
+                                     &printValueOrDescription, &printOpNameWithoutDefaultDialect,
+                                     &printGenericOp};
 } // namespace
 
-void registerAsmPrinterHooks() {
-  detail::OpAsmHooks &hooks = detail::getOpAsmHooks();
-  if (hooks.printOperation == &printOperationHook)
-    return;
-  hooks.printOperation = &printOperationHook;
-  hooks.printOpName = &printOpNameHook;
-  hooks.printGenericOp = &printGenericOpHook;
-  setDiagnosticValuePrinter(&printValueForDiagnostic);
+void registerAsmPrinterHooks(VextalContext *context) {
+  // Printing calls this once per op printed; a read leaves the line shared.
+  AsmHooks &hooks = context->getAsmHooks();
+  if (hooks.getOpPrintHooks() != &kPrinterHooks)
+    hooks.setOpPrintHooks(&kPrinterHooks);
 }
 
 //===----------------------------------------------------------------------===//
@@ -563,11 +578,12 @@ AsmState::AsmState(Operation *op, const OpPrintingFlags &flags)
 AsmState::~AsmState() = default;
 
 void printOperation(Operation *op, raw_ostream &os, AsmState &state) {
-  registerAsmPrinterHooks();
   if (!op) {
     os << "<<NULL OPERATION>>\n";
     return;
   }
+  // Op classes print their names and generic forms through the context.
+  registerAsmPrinterHooks(op->getContext());
   BufferedForwardingStream buffered(os);
   OperationPrinter printer(buffered, state.getFlags(), state.getNamer());
   printer.printFullOp(op);
@@ -597,7 +613,6 @@ std::string printToString(Operation *op, const OpPrintingFlags &flags) {
 }
 
 void printValueAsOperand(Value value, raw_ostream &os, AsmState &state) {
-  registerAsmPrinterHooks();
   if (!value) {
     os << "<<NULL VALUE>>";
     return;
@@ -607,7 +622,6 @@ void printValueAsOperand(Value value, raw_ostream &os, AsmState &state) {
 }
 
 void printValueAsOperand(Value value, raw_ostream &os, const OpPrintingFlags &flags) {
-  registerAsmPrinterHooks();
   if (!value) {
     os << "<<NULL VALUE>>";
     return;

@@ -23,6 +23,7 @@ namespace vextal {
 class Block;
 class Operation;
 class SSANamer;
+class VextalContext;
 
 class OpPrintingFlags {
 public:
@@ -45,14 +46,23 @@ public:
     return *this;
   }
 
+  /// Every region as `{...}`, whatever it holds: with the generic form an
+  /// op then prints on one line (as diagnostics show it).
+  OpPrintingFlags &elideRegions(bool enable = true) {
+    regionsElided = enable;
+    return *this;
+  }
+
   bool shouldPrintGenericOpForm() const { return genericForm; }
   bool shouldPrintDebugInfo() const { return debugInfo; }
   bool shouldUseLocalScope() const { return localScope; }
+  bool shouldElideRegions() const { return regionsElided; }
 
 private:
   bool genericForm = false;
   bool debugInfo = false;
   bool localScope = false;
+  bool regionsElided = false;
 };
 
 /// Precomputed names for printing several things from one tree (values in
@@ -88,9 +98,10 @@ std::string getValueAsOperandString(Value value);
 /// `^bb0` for `block`.
 void printBlockAsOperand(Block *block, raw_ostream &os);
 
-/// Makes Operation::print and friends use this printer. Called by every
-/// entry point above; call it once when only those are used.
-void registerAsmPrinterHooks();
+/// Makes Operation::print and diagnostics in `context` print operations and
+/// values through this printer. The builtin dialect does it when loaded, and
+/// so do parsing operations into the context and printing one of its ops.
+void registerAsmPrinterHooks(VextalContext *context);
 
 } // namespace vextal
 

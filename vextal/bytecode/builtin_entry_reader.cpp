@@ -5,7 +5,6 @@
 // where they have one, so no malformed entry reaches an assertion.
 
 #include "vextal/asm/parser.h"
-#include "vextal/bytecode/dialect_encoders.h"
 #include "vextal/bytecode/format.h"
 #include "vextal/bytecode/reader_tables.h"
 #include "vextal/ir/builtin_attributes.h"
@@ -59,20 +58,6 @@ Attribute readAttributeAsText(TableReader &reader) {
   if (!attr)
     (void)(reader.emitError() << "attribute text '" << text << "' does not parse");
   return attr;
-}
-
-template <typename EncoderT> std::shared_ptr<const EncoderT> readEncoder(TableReader &reader) {
-  StringRef name;
-  if (failed(reader.readString(name)))
-    return nullptr;
-  std::shared_ptr<const EncoderT> encoder;
-  if constexpr (std::is_same_v<EncoderT, TypeBytecodeEncoder>)
-    encoder = lookupTypeBytecodeEncoder(name);
-  else
-    encoder = lookupAttributeBytecodeEncoder(name);
-  if (!encoder)
-    (void)(reader.emitError() << "no decoder registered for '" << name << "'");
-  return encoder;
 }
 
 Attribute readInteger(TableReader &reader) {
@@ -277,15 +262,6 @@ Type readTypeEntry(TableReader &reader) {
       return Type();
     return MemRefType::getChecked(emitError, shape, element);
   }
-  case TypeCode::Dialect: {
-    auto encoder = readEncoder<TypeBytecodeEncoder>(reader);
-    if (!encoder)
-      return Type();
-    Type type = encoder->read(reader);
-    if (!type)
-      (void)(reader.emitError() << "'" << encoder->name << "' type does not decode");
-    return type;
-  }
   case TypeCode::Text:
     return readTypeAsText(reader);
   }
@@ -369,15 +345,6 @@ Attribute readAttributeEntry(TableReader &reader) {
   }
   case AttrCode::UnknownLoc:
     return UnknownLoc::get(ctx);
-  case AttrCode::Dialect: {
-    auto encoder = readEncoder<AttributeBytecodeEncoder>(reader);
-    if (!encoder)
-      return Attribute();
-    Attribute attr = encoder->read(reader);
-    if (!attr)
-      (void)(reader.emitError() << "'" << encoder->name << "' attribute does not decode");
-    return attr;
-  }
   case AttrCode::Text:
     return readAttributeAsText(reader);
   }

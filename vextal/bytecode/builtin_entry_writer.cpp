@@ -1,9 +1,8 @@
 //===- builtin_entry_writer.cpp - Type and attribute entries --------------===//
 //
-// The encoding of each builtin type and attribute kind (format.h). Kinds with
-// a registered dialect encoder use it; any other kind is stored as text.
+// The encoding of each builtin type and attribute kind (format.h); any other
+// kind is stored as its text.
 
-#include "vextal/bytecode/dialect_encoders.h"
 #include "vextal/bytecode/format.h"
 #include "vextal/bytecode/writer_tables.h"
 #include "vextal/ir/builtin_attributes.h"
@@ -44,12 +43,6 @@ template <typename T> void writeAsText(TableWriter &writer, T value, bool isType
 } // namespace
 
 void writeTypeEntry(Type type, TableWriter &writer) {
-  if (auto *encoder = writer.getTables().getTypeEncoder(type.getTypeID())) {
-    writeCode(writer, TypeCode::Dialect);
-    writer.writeOwnedString(encoder->name);
-    encoder->write(type, writer);
-    return;
-  }
   if (auto integer = dyn_cast<IntegerType>(type)) {
     writeCode(writer, TypeCode::Integer);
     writer.writeVarInt(integer.getWidth());
@@ -97,12 +90,6 @@ void writeTypeEntry(Type type, TableWriter &writer) {
 }
 
 void writeAttributeEntry(Attribute attr, TableWriter &writer) {
-  if (auto *encoder = writer.getTables().getAttributeEncoder(attr.getTypeID())) {
-    writeCode(writer, AttrCode::Dialect);
-    writer.writeOwnedString(encoder->name);
-    encoder->write(attr, writer);
-    return;
-  }
   // Locations first: a file holds one per op.
   if (auto fileLoc = dyn_cast<FileLineColLoc>(attr)) {
     writeCode(writer, AttrCode::FileLineColLoc);

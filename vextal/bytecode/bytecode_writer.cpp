@@ -47,22 +47,6 @@ uint64_t WriterTables::internOpName(OperationName name) {
   return it->second;
 }
 
-const AttributeBytecodeEncoder *WriterTables::getAttributeEncoder(TypeID kind) {
-  if (kind.getAsOpaquePointer() != lastAttrKind) {
-    lastAttrKind = kind.getAsOpaquePointer();
-    lastAttrEncoder = lookupAttributeBytecodeEncoder(kind);
-  }
-  return lastAttrEncoder.get();
-}
-
-const TypeBytecodeEncoder *WriterTables::getTypeEncoder(TypeID kind) {
-  if (kind.getAsOpaquePointer() != lastTypeKind) {
-    lastTypeKind = kind.getAsOpaquePointer();
-    lastTypeEncoder = lookupTypeBytecodeEncoder(kind);
-  }
-  return lastTypeEncoder.get();
-}
-
 void WriterTables::encodeEntries() {
   // Each entry is encoded in place, its length put in front afterwards.
   TableWriter typeWriter(*this, typeTable);

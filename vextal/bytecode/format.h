@@ -38,8 +38,8 @@
 //                  type ref (element), optional attr ref (encoding)
 //   UnrankedTensor type ref (element)
 //   MemRef         varint rank, rank svarints, type ref (element)
-//   Dialect        string ref (encoder name), then the encoder's payload
-//   Text           string ref: the textual form, parsed on read
+//   Text           string ref: the textual form, parsed on read (every
+//                  other kind: its dialect's parser and printer carry it)
 //
 // Attribute entry: varint AttrCode, then
 //   Integer        type ref, then for widths up to 64 a svarint of the
@@ -60,7 +60,7 @@
 //   SymbolRef      string ref (root), varint n, n string refs (nested)
 //   FileLineColLoc string ref (file), varint line, varint column
 //   UnknownLoc     nothing
-//   Dialect, Text  as for types
+//   Text           as for types
 //
 // Block body: varint number of ops, then each op.
 // Op:
@@ -131,7 +131,7 @@ enum class TypeCode : uint64_t {
   RankedTensor = 10,
   UnrankedTensor = 11,
   MemRef = 12,
-  Dialect = 13,
+  // 13 is unassigned.
   Text = 14,
 };
 
@@ -149,7 +149,7 @@ enum class AttrCode : uint64_t {
   SymbolRef = 10,
   FileLineColLoc = 11,
   UnknownLoc = 12,
-  Dialect = 13,
+  // 13 is unassigned.
   Text = 14,
 };
 

@@ -11,7 +11,6 @@
 #define VEXTAL_BYTECODE_WRITER_TABLES_H
 
 #include "vextal/bytecode/dialect_bytecode_writer.h"
-#include "vextal/bytecode/dialect_encoders.h"
 #include "vextal/bytecode/encoding_writer.h"
 #include "vextal/bytecode/pointer_id_map.h"
 #include "vextal/ir/attribute.h"
@@ -65,10 +64,6 @@ public:
   /// parts go through `scratch`, the entry tables straight to `os`.
   void emitTables(EncodingWriter &scratch, raw_ostream &os) const;
 
-  /// The encoders of kinds met, asked once per kind in a row.
-  const AttributeBytecodeEncoder *getAttributeEncoder(TypeID kind);
-  const TypeBytecodeEncoder *getTypeEncoder(TypeID kind);
-
   /// The first problem met (a null attribute where one is required).
   void setError(std::string message) {
     if (error.empty())
@@ -94,10 +89,6 @@ private:
   std::vector<uint64_t> opNameStrings;
   EncodingWriter typeTable, attrTable;
   size_t numTypesEncoded = 0, numAttrsEncoded = 0;
-  const void *lastAttrKind = nullptr;
-  std::shared_ptr<const AttributeBytecodeEncoder> lastAttrEncoder;
-  const void *lastTypeKind = nullptr;
-  std::shared_ptr<const TypeBytecodeEncoder> lastTypeEncoder;
   std::string error;
 };
 

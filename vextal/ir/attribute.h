@@ -86,13 +86,6 @@ public:
   Type getType() const;
 };
 
-/// Printing of attribute and type kinds defined outside the builtin set
-/// (affine maps, dialect attributes). Registered once per kind; thread-safe.
-using AttributePrintFn = std::function<void(Attribute, raw_ostream &, bool elideType)>;
-using TypePrintFn = std::function<void(Type, raw_ostream &)>;
-void registerAttributePrinter(TypeID kind, AttributePrintFn fn);
-void registerTypePrinter(TypeID kind, TypePrintFn fn);
-
 } // namespace vextal
 
 namespace rimbor {

@@ -59,5 +59,6 @@ VextalContext::~VextalContext() {
 StorageUniquer &VextalContext::getTypeUniquer() { return impl->typeUniquer; }
 StorageUniquer &VextalContext::getAttributeUniquer() { return impl->attributeUniquer; }
 DiagnosticEngine &VextalContext::getDiagEngine() { return impl->diagEngine; }
+AsmHooks &VextalContext::getAsmHooks() { return impl->asmHooks; }
 
 } // namespace vextal

@@ -1,8 +1,9 @@
 //===- context.h - The owner of all uniqued IR state ------------*- C++ -*-===//
 //
 // VextalContext owns the uniqued types and attributes, the loaded dialects and
-// registered operations (through DialectTable) and the diagnostic engine.
-// Uniquing of types and attributes is thread-safe.
+// registered operations (through DialectTable), the diagnostic engine and the
+// text syntax its dialects add (AsmHooks). Uniquing of types and attributes
+// is thread-safe.
 //
 //===----------------------------------------------------------------------===//
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 namespace vextal {
+class AsmHooks;
 class Dialect;
 class DialectRegistry;
 struct DialectTable;
@@ -73,6 +75,9 @@ public:
   StorageUniquer &getTypeUniquer();
   StorageUniquer &getAttributeUniquer();
   DiagnosticEngine &getDiagEngine();
+  /// Keyword parsers and printers of non-builtin kinds, and the printer of
+  /// operations (asm_hooks.h).
+  AsmHooks &getAsmHooks();
 
   /// Internal state (cached singleton types and attributes).
   detail::VextalContextImpl &getImpl() { return *impl; }

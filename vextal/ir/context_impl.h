@@ -8,6 +8,7 @@
 #ifndef VEXTAL_IR_CONTEXT_IMPL_H
 #define VEXTAL_IR_CONTEXT_IMPL_H
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/context.h"
@@ -36,6 +37,7 @@ struct VextalContextImpl {
   StorageUniquer typeUniquer;
   StorageUniquer attributeUniquer;
   DiagnosticEngine diagEngine;
+  AsmHooks asmHooks;
   std::unique_ptr<FileLocationTable, FileLocationTableDeleter> fileLocations;
   OperationAllocator operationAllocator;
 

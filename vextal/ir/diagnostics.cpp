@@ -2,9 +2,10 @@
 
 #include "vextal/ir/diagnostics.h"
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/context.h"
+#include "vextal/ir/operation.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace vextal {
@@ -49,21 +50,34 @@ Diagnostic &Diagnostic::operator<<(Attribute attr) {
 }
 
 namespace {
-std::atomic<DiagnosticValuePrinter> valuePrinter{nullptr};
-} // namespace
-
-void setDiagnosticValuePrinter(DiagnosticValuePrinter printer) {
-  valuePrinter.store(printer, std::memory_order_release);
+const OpPrintHooks *getOpPrintHooks(VextalContext *context) {
+  return context->getAsmHooks().getOpPrintHooks();
 }
+} // namespace
 
 Diagnostic &Diagnostic::operator<<(Value value) {
   raw_string_ostream os(message);
-  if (DiagnosticValuePrinter printer = valuePrinter.load(std::memory_order_acquire);
-      printer && value)
-    printer(value, os);
+  const OpPrintHooks *hooks = value ? getOpPrintHooks(value.getContext()) : nullptr;
+  if (hooks)
+    hooks->printValue(value, os);
   else
     value.print(os);
   return *this;
+}
+
+Diagnostic &Diagnostic::operator<<(Operation &op) {
+  raw_string_ostream os(message);
+  if (const OpPrintHooks *hooks = getOpPrintHooks(op.getContext()))
+    hooks->printOperationLine(&op, os);
+  else
+    os << '"' << op.getName().getStringRef() << '"';
+  return *this;
+}
+
+Diagnostic &Diagnostic::operator<<(Operation *op) {
+  if (!op)
+    return *this << "<<NULL OPERATION>>";
+  return *this << *op;
 }
 
 Diagnostic &Diagnostic::attachNote(std::optional<Location> noteLoc) {

@@ -18,6 +18,7 @@
 #include "vextal/ir/value.h"
 #include "vextal/support/imports.h"
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 namespace vextal {
 class VextalContext;
 class DiagnosticEngine;
+class Operation;
 
 enum class DiagnosticSeverity { Note, Warning, Error, Remark };
 
@@ -68,9 +70,21 @@ public:
   /// Types and attributes print bare, in their textual form.
   Diagnostic &operator<<(Type type);
   Diagnostic &operator<<(Attribute attr);
-  /// A value prints as its SSA name (`%0`, `%arg1`) when the text printer is
-  /// linked in, else as Value::print describes it.
+  /// A value prints as its SSA name (`%0`, `%arg1`) once the text printer is
+  /// installed in its context (asm_hooks.h), else as Value::print describes
+  /// it.
   Diagnostic &operator<<(Value value);
+  /// An operation prints in its generic form on one line, regions elided
+  /// (`%r = "test.loop"(%a) ({...}) : (index) -> index`), once the text
+  /// printer is installed in its context; else as its quoted name.
+  Diagnostic &operator<<(Operation &op);
+  Diagnostic &operator<<(Operation *op);
+  /// An op class prints as its operation.
+  template <typename OpT>
+  requires requires(const OpT &op) {
+    { op.getOperation() } -> std::convertible_to<Operation *>;
+  }
+  Diagnostic &operator<<(const OpT &op) { return *this << op.getOperation(); }
   /// A list prints its elements separated by ", ".
   template <typename T> Diagnostic &operator<<(ArrayRef<T> values) {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -86,6 +100,7 @@ public:
            !std::is_convertible_v<const T &, Attribute> &&
            !std::is_convertible_v<const T &, Value> &&
            !std::is_convertible_v<const T &, StringRef> &&
+           !std::is_convertible_v<const T &, Operation *> &&
            requires(const T &v, raw_ostream &os) { v.print(os); }) Diagnostic &
   operator<<(const T &value) {
     std::string text;
@@ -254,11 +269,6 @@ public:
 private:
   std::vector<CapturedDiagnostic> captured;
 };
-
-/// How diagnostics print a value. The text printer installs one that writes
-/// the value's SSA name; null restores Value::print.
-using DiagnosticValuePrinter = void (*)(Value value, raw_ostream &os);
-void setDiagnosticValuePrinter(DiagnosticValuePrinter printer);
 
 InFlightDiagnostic emitError(Location loc);
 InFlightDiagnostic emitError(Location loc, StringRef message);

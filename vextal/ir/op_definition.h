@@ -103,7 +103,7 @@ public:
   friend bool operator!=(OpState a, OpState b) { return a.state != b.state; }
 
   /// Prints the op name, without the dialect prefix when it is
-  /// `defaultDialect` (through the assembly library).
+  /// `defaultDialect` (through the text printer's hooks).
   static void printOpName(Operation *op, OpAsmPrinter &p, StringRef defaultDialect);
 
   // Defaults a class may hide.

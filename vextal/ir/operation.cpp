@@ -2,6 +2,7 @@
 
 #include "vextal/ir/operation.h"
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/context_impl.h"
 #include "vextal/ir/dialect.h"
 #include "vextal/ir/ir_mapping.h"
@@ -13,11 +14,6 @@
 #include <new>
 
 using namespace vextal;
-
-detail::OpAsmHooks &detail::getOpAsmHooks() {
-  static OpAsmHooks hooks;
-  return hooks;
-}
 
 //===----------------------------------------------------------------------===//
 // Creation and destruction
@@ -496,8 +492,8 @@ InFlightDiagnostic Operation::emitRemark(StringRef message) {
 }
 
 void Operation::print(raw_ostream &os) {
-  if (auto *printOp = detail::getOpAsmHooks().printOperation) {
-    printOp(this, os);
+  if (const OpPrintHooks *hooks = getContext()->getAsmHooks().getOpPrintHooks()) {
+    hooks->printOperation(this, os);
     return;
   }
   os << "\"" << name.getStringRef() << "\"";
@@ -508,18 +504,21 @@ void Operation::dump() {
   errs() << "\n";
 }
 
+// Op classes print only while the text printer runs them, and it is
+// installed in the op's context by then.
+static const OpPrintHooks &getPrinterHooksOf(Operation *op) {
+  const OpPrintHooks *hooks = op->getContext()->getAsmHooks().getOpPrintHooks();
+  if (!hooks)
+    report_fatal_error("printing an operation needs the text printer in its context");
+  return *hooks;
+}
+
 void OpState::printOpName(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) {
-  auto *hook = detail::getOpAsmHooks().printOpName;
-  if (!hook)
-    report_fatal_error("printing an operation needs the assembly library");
-  hook(op, p, defaultDialect);
+  getPrinterHooksOf(op).printOpName(op, p, defaultDialect);
 }
 
 void detail::printGenericOpForm(Operation *op, OpAsmPrinter &p) {
-  auto *hook = getOpAsmHooks().printGenericOp;
-  if (!hook)
-    report_fatal_error("printing an operation needs the assembly library");
-  hook(op, p);
+  getPrinterHooksOf(op).printGenericOp(op, p);
 }
 
 //===----------------------------------------------------------------------===//

@@ -48,14 +48,6 @@ struct OperandStorage {
   uint32_t numOperands;
   OpOperand *operands;
 };
-
-/// Printing lives in the assembly library; it installs these on first use.
-struct OpAsmHooks {
-  void (*printOperation)(Operation *op, raw_ostream &os) = nullptr;
-  void (*printOpName)(Operation *op, OpAsmPrinter &p, StringRef defaultDialect) = nullptr;
-  void (*printGenericOp)(Operation *op, OpAsmPrinter &p) = nullptr;
-};
-OpAsmHooks &getOpAsmHooks();
 } // namespace detail
 
 class alignas(8) Operation : public detail::IListNode<Operation> {
@@ -262,7 +254,8 @@ public:
     return detail::walkBlocks(this, callback, order);
   }
 
-  /// The textual form (needs the assembly library; without it, the name).
+  /// The textual form, followed by a newline, once the text printer is
+  /// installed in the context (asm_hooks.h); before, the quoted name alone.
   void print(raw_ostream &os);
   void dump();
 

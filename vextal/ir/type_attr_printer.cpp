@@ -1,73 +1,36 @@
 //===- type_attr_printer.cpp - Textual form of types and attributes -------===//
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/builtin_types.h"
+#include "vextal/ir/context.h"
 #include "vextal/ir/dense_elements.h"
 #include "vextal/ir/location.h"
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <shared_mutex>
-#include <unordered_map>
 
 namespace vextal {
 
 //===----------------------------------------------------------------------===//
-// Printers of non-builtin kinds
+// Printers of non-builtin kinds, registered in the context by their dialects
 //===----------------------------------------------------------------------===//
 
 namespace {
-struct ExternalPrinters {
-  std::shared_mutex mutex;
-  std::unordered_map<TypeID, AttributePrintFn> attributes;
-  std::unordered_map<TypeID, TypePrintFn> types;
-};
-
-ExternalPrinters &getExternalPrinters() {
-  static ExternalPrinters printers;
-  return printers;
-}
-} // namespace
-
-void registerAttributePrinter(TypeID kind, AttributePrintFn fn) {
-  ExternalPrinters &printers = getExternalPrinters();
-  std::unique_lock<std::shared_mutex> lock(printers.mutex);
-  printers.attributes[kind] = std::move(fn);
-}
-
-void registerTypePrinter(TypeID kind, TypePrintFn fn) {
-  ExternalPrinters &printers = getExternalPrinters();
-  std::unique_lock<std::shared_mutex> lock(printers.mutex);
-  printers.types[kind] = std::move(fn);
-}
-
-namespace {
 bool printExternalType(Type type, raw_ostream &os) {
-  ExternalPrinters &printers = getExternalPrinters();
-  TypePrintFn fn;
-  {
-    std::shared_lock<std::shared_mutex> lock(printers.mutex);
-    auto it = printers.types.find(type.getTypeID());
-    if (it == printers.types.end())
-      return false;
-    fn = it->second;
-  }
-  fn(type, os);
+  const TypePrintFn *fn = type.getContext()->getAsmHooks().lookupTypePrinter(type.getTypeID());
+  if (!fn)
+    return false;
+  (*fn)(type, os);
   return true;
 }
 
 bool printExternalAttribute(Attribute attr, raw_ostream &os, bool elideType) {
-  ExternalPrinters &printers = getExternalPrinters();
-  AttributePrintFn fn;
-  {
-    std::shared_lock<std::shared_mutex> lock(printers.mutex);
-    auto it = printers.attributes.find(attr.getTypeID());
-    if (it == printers.attributes.end())
-      return false;
-    fn = it->second;
-  }
-  fn(attr, os, elideType);
+  const AttributePrintFn *fn =
+      attr.getContext()->getAsmHooks().lookupAttributePrinter(attr.getTypeID());
+  if (!fn)
+    return false;
+  (*fn)(attr, os, elideType);
   return true;
 }
 

@@ -3,6 +3,9 @@
 #include "vextal/rewrite/pattern.h"
 
 #include <cassert>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace vextal {
 
@@ -16,29 +19,26 @@ unsigned PatternBenefit::getBenefit() const {
   return value;
 }
 
-std::string detail::normalizeTypeName(StringRef pretty) {
-  constexpr StringRef kMarker = "T = ";
-  size_t start = pretty.find(kMarker);
-  if (start == StringRef::npos)
-    return pretty.str();
-  StringRef name = pretty.substr(start + kMarker.size());
-  // gcc follows the type with "; std::string = ...", clang closes with ']'.
-  // The type's own template arguments hold neither.
-  size_t end = name.find(';');
-  if (end == StringRef::npos)
-    end = name.rfind(']');
-  if (end != StringRef::npos)
-    name = name.substr(0, end);
+std::string detail::normalizeTypeName(StringRef name) {
+  constexpr StringRef kAnonymous = "(anonymous namespace)";
   std::string result;
-  constexpr StringRef kGccAnonymous = "{anonymous}";
+  result.reserve(name.size());
+  // Where the qualified name being copied starts in `result`.
+  size_t nameStart = 0;
   while (!name.empty()) {
-    if (name.starts_with(kGccAnonymous)) {
-      result += "(anonymous namespace)";
-      name = name.drop_front(kGccAnonymous.size());
+    if (name.starts_with(kAnonymous)) {
+      result.resize(nameStart);
+      result += kAnonymous;
+      name = name.drop_front(kAnonymous.size());
       continue;
     }
-    result.push_back(name.front());
+    char c = name.front();
     name = name.drop_front(1);
+    if (c == '>' && result.size() >= 2 && result.back() == ' ' && result[result.size() - 2] == '>')
+      result.pop_back();
+    result.push_back(c);
+    if (c == '<' || c == ',' || c == ' ')
+      nameStart = result.size();
   }
   return result;
 }
@@ -67,6 +67,19 @@ Pattern::Pattern(MatchInterfaceOpTypeTag, TypeID interfaceID, PatternBenefit ben
 Pattern::Pattern(MatchTraitOpTypeTag, TypeID traitID, PatternBenefit benefit,
                  VextalContext *context, ArrayRef<StringRef> generatedNames)
     : Pattern(RootKind::Trait, traitID.getAsOpaquePointer(), benefit, context, generatedNames) {}
+
+Pattern::~Pattern() = default;
+
+StringRef Pattern::getDebugName() const {
+  std::call_once(debugNameOnce, [this] {
+    const char *mangled = typeid(*this).name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    debugName = detail::normalizeTypeName(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+  });
+  return debugName;
+}
 
 bool Pattern::matchesRoot(Operation *op) const {
   switch (rootKind) {

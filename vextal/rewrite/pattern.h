@@ -3,8 +3,8 @@
 // A RewritePattern matches operations of one root kind (an operation name,
 // an op interface, an op trait, or any op) and rewrites them through a
 // PatternRewriter. Patterns carry a benefit (higher first), a debug name
-// (by default the qualified class name) and debug labels, which pattern
-// sets can use to include or exclude patterns.
+// (derived from the class, never given by hand) and debug labels, which
+// pattern sets can use to include or exclude patterns.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,17 +54,20 @@ private:
 };
 
 namespace detail {
-/// The qualified name of T as the compiler spells it, with anonymous
-/// namespaces written "(anonymous namespace)" whichever compiler it is.
-/// `prettyFunction` is the __PRETTY_FUNCTION__ of getTypeName<T>.
-std::string normalizeTypeName(StringRef prettyFunction);
-
-template <typename T> std::string getTypeName() { return normalizeTypeName(__PRETTY_FUNCTION__); }
+/// The debug name of a class from its demangled name: the qualified name,
+/// except that a file-local class is named from its anonymous namespace on
+/// ("(anonymous namespace)::X", whatever named namespaces enclose it), in
+/// template arguments too, and nested template arguments close with ">>".
+std::string normalizeTypeName(StringRef demangledName);
 } // namespace detail
 
 class Pattern {
 public:
   enum class RootKind { OperationName, Interface, Trait, Any };
+
+  virtual ~Pattern();
+  Pattern(const Pattern &) = delete;
+  Pattern &operator=(const Pattern &) = delete;
 
   RootKind getRootKind() const { return rootKind; }
   /// The root operation name, when the pattern is rooted at one.
@@ -95,8 +99,10 @@ public:
   /// Whether the pattern may apply to what it produced without looping.
   bool hasBoundedRewriteRecursion() const { return boundedRecursion; }
 
-  StringRef getDebugName() const { return debugName; }
-  void setDebugName(StringRef name) { debugName = name.str(); }
+  /// The name of the pattern's class (detail::normalizeTypeName), however
+  /// the pattern was built: "(anonymous namespace)::ChainedTensorCast",
+  /// "FoldTensorCastProducerOp", "vextal::rwtest::FlipToFlop".
+  StringRef getDebugName() const;
   ArrayRef<std::string> getDebugLabels() const { return debugLabels; }
   void addDebugLabels(ArrayRef<StringRef> labels);
   void addDebugLabels(StringRef label) { addDebugLabels(ArrayRef<StringRef>(&label, 1)); }
@@ -127,23 +133,21 @@ private:
   VextalContext *context;
   bool boundedRecursion = false;
   SmallVector<OperationName, 2> generatedOps;
-  std::string debugName;
+  /// Derived on first use: the dynamic type is known only after construction.
+  mutable std::once_flag debugNameOnce;
+  mutable std::string debugName;
   std::vector<std::string> debugLabels;
 };
 
 class RewritePattern : public Pattern {
 public:
-  virtual ~RewritePattern();
+  ~RewritePattern() override;
 
   /// Matches `op` and rewrites it. On failure the IR must be as before.
   virtual LogicalResult matchAndRewrite(Operation *op, PatternRewriter &rewriter) const = 0;
 
-  /// Constructs T, naming it after its class unless it named itself.
   template <typename T, typename... Args> static std::unique_ptr<T> create(Args &&...args) {
-    std::unique_ptr<T> pattern = std::make_unique<T>(std::forward<Args>(args)...);
-    if (pattern->getDebugName().empty())
-      pattern->setDebugName(detail::getTypeName<T>());
-    return pattern;
+    return std::make_unique<T>(std::forward<Args>(args)...);
   }
 
 protected:

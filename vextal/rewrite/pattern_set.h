@@ -38,15 +38,17 @@ public:
   void clear() { patterns.clear(); }
 
   /// Constructs each of Ts, in order, from the same arguments (typically
-  /// the context).
+  /// the context). At least one class: else `add(std::make_unique<P>(...))`
+  /// would land here and add nothing.
   template <typename... Ts, typename Arg, typename... Args>
-  RewritePatternSet &add(Arg &&arg, Args &&...args) {
+  requires(sizeof...(Ts) > 0) RewritePatternSet &add(Arg &&arg, Args &&...args) {
     (addImpl<Ts>({}, arg, args...), ...);
     return *this;
   }
   /// The same, with debug labels on each pattern.
   template <typename... Ts, typename Arg, typename... Args>
-  RewritePatternSet &addWithLabel(ArrayRef<StringRef> labels, Arg &&arg, Args &&...args) {
+  requires(sizeof...(Ts) > 0) RewritePatternSet &addWithLabel(ArrayRef<StringRef> labels, Arg &&arg,
+                                                              Args &&...args) {
     (addImpl<Ts>(labels, arg, args...), ...);
     return *this;
   }

@@ -70,6 +70,7 @@ using rimbor::success;
 using rimbor::allocateChunk;
 using rimbor::BumpPtrAllocator;
 using rimbor::freeChunk;
+using rimbor::ScopeExit;
 
 // Range helpers.
 using rimbor::all_of;

@@ -14,6 +14,7 @@
 #include "vextal/support/hashing.h"
 #include "vextal/support/logical_result.h"
 #include "vextal/support/raw_ostream.h"
+#include "vextal/support/scope_exit.h"
 #include "vextal/support/small_vector.h"
 #include "vextal/support/stl_extras.h"
 #include "vextal/support/string_ref.h"

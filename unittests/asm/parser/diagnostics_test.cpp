@@ -6,13 +6,13 @@
 #include "vextal/ir/block.h"
 #include "vextal/ir/region.h"
 
+#include <functional>
+
 namespace vextal::testing {
 namespace {
 
 class DiagnosticsTest : public ParserTest {
 protected:
-  DiagnosticsTest() { registerAsmPrinterHooks(); }
-
   /// Everything the engine prints for `diag`, source lines included.
   std::string render(const CapturedDiagnostic &captured) {
     Diagnostic diag(captured.loc, captured.severity);
@@ -63,6 +63,58 @@ TEST_F(DiagnosticsTest, ValuesPrintTheirSSANames) {
   capture.clear();
   emitError(builder.getUnknownLoc()) << cast<OpResult>(result);
   EXPECT_EQ(capture.getMessages()[0], "%0");
+}
+
+TEST_F(DiagnosticsTest, OperationsPrintTheirGenericFormOnOneLine) {
+  OwningOpRef<Operation *> module =
+      parse("%0 = \"u.a\"() : () -> i32\n"
+            "\"u.loop\"() ({\n"
+            "^bb0(%i: index):\n"
+            "  %x = \"u.b\"(%i, %0) {k = 1 : i32} : (index, i32) -> i32\n"
+            "}, {\n"
+            "}) : () -> ()\n"
+            "\"ptest.props\"() <{value = 3}> : () -> ()\n");
+  ASSERT_TRUE(module) << capture.str();
+  Block &body = module->getRegion(0).front();
+  Operation &loop = *std::next(body.begin());
+  Operation *inner = &loop.getRegion(0).front().front();
+  auto props = cast<ptest::PropsOp>(&body.back());
+
+  struct Case {
+    std::function<void(InFlightDiagnostic &)> stream;
+    const char *expected;
+  } cases[] = {
+      // Every region, empty or not, is elided.
+      {[&](InFlightDiagnostic &d) { d << loop; }, "\"u.loop\"() ({...}, {...}) : () -> ()"},
+      // Results and operands carry the names a print of the scope gives.
+      {[&](InFlightDiagnostic &d) { d << inner; },
+       "%1 = \"u.b\"(%arg0, %0) {k = 1 : i32} : (index, i32) -> i32"},
+      {[&](InFlightDiagnostic &d) { d << props; }, "\"ptest.props\"() <{value = 3}> : () -> ()"},
+      {[&](InFlightDiagnostic &d) { d << static_cast<Operation *>(nullptr); },
+       "<<NULL OPERATION>>"},
+  };
+  for (const Case &c : cases) {
+    capture.clear();
+    InFlightDiagnostic diag = emitError(builder.getUnknownLoc());
+    c.stream(diag);
+    diag.report();
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.getMessages()[0], c.expected);
+  }
+}
+
+TEST_F(DiagnosticsTest, WithoutThePrinterAnOperationShowsItsName) {
+  // Nothing has parsed into or printed from this context.
+  VextalContext bare;
+  bare.allowUnregisteredDialects();
+  DiagnosticCapture bareCapture(&bare);
+  Operation *op =
+      Operation::create(UnknownLoc::get(&bare), OperationName("u.op", &bare), TypeRange(),
+                        ValueRange(), NamedAttrList(), OpaqueProperties(nullptr), 0);
+  emitError(UnknownLoc::get(&bare)) << "bad " << op;
+  ASSERT_EQ(bareCapture.size(), 1u);
+  EXPECT_EQ(bareCapture.getMessages()[0], "bad \"u.op\"");
+  op->erase();
 }
 
 TEST_F(DiagnosticsTest, EachBufferShowsItsOwnLines) {

@@ -2,6 +2,7 @@
 
 #include "parser_test_utils.h"
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/dense_elements.h"
 #include "vextal/ir/location.h"
 
@@ -222,12 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParserTest, KeywordAttributeParserIsCalled) {
   // A dialect kind plugs in by keyword; here `wrap<attr>` yields an array.
-  registerAttributeKeywordParser("ptest_wrap", [](AsmParser &parser, Type) -> Attribute {
-    Attribute inner;
-    if (parser.parseLess() || parser.parseAttribute(inner) || parser.parseGreater())
-      return {};
-    return parser.getBuilder().getArrayAttr({inner});
-  });
+  ctx.getAsmHooks().addAttributeKeywordParser(
+      "ptest_wrap", [](AsmParser &parser, Type) -> Attribute {
+        Attribute inner;
+        if (parser.parseLess() || parser.parseAttribute(inner) || parser.parseGreater())
+          return {};
+        return parser.getBuilder().getArrayAttr({inner});
+      });
   EXPECT_EQ(parseAttribute("[ptest_wrap<3>]", &ctx),
             builder.getArrayAttr({builder.getArrayAttr({builder.getI64IntegerAttr(3)})}));
   EXPECT_TRUE(capture.empty()) << capture.str();

@@ -155,14 +155,20 @@ TEST_F(GenericPrintTest, Table) {
     check(c);
 }
 
-TEST_F(GenericPrintTest, OperationPrintUsesThePrinter) {
+TEST_F(GenericPrintTest, OperationPrintUsesThePrinterOfItsContext) {
   Operation *op = create("u.op", {}, {i32()});
-  std::string text;
-  {
+  auto printed = [&] {
+    std::string text;
     raw_string_ostream os(text);
     op->print(os);
-  }
-  EXPECT_EQ(text, "%0 = \"u.op\"() : () -> i32\n");
+    os.flush();
+    return text;
+  };
+  // The fixture loads the builtin dialect, which installs the printer in
+  // this context; installing it again changes nothing.
+  EXPECT_EQ(printed(), "%0 = \"u.op\"() : () -> i32\n");
+  registerAsmPrinterHooks(&ctx);
+  EXPECT_EQ(printed(), "%0 = \"u.op\"() : () -> i32\n");
 }
 
 TEST_F(GenericPrintTest, NestedOpPrintsWithItsScopeNames) {

@@ -1,5 +1,6 @@
 //===- printing_test.cpp - Textual form of types and attributes -----------===//
 
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/builder.h"
 #include "vextal/ir/dense_elements.h"
 
@@ -153,7 +154,8 @@ TEST_F(PrintingTest, WideIntegers) {
 
 TEST_F(PrintingTest, ExternalKindsUseTheirPrinter) {
   struct Marker {};
-  registerTypePrinter(TypeID::get<Marker>(), [](Type, raw_ostream &os) { os << "!my.type"; });
+  ctx.getAsmHooks().addTypePrinter(TypeID::get<Marker>(),
+                                   [](Type, raw_ostream &os) { os << "!my.type"; });
   Type custom(ctx.getTypeUniquer().getSingleton<detail::TypeStorage>(TypeID::get<Marker>()));
   EXPECT_EQ(print(custom), "!my.type");
 }

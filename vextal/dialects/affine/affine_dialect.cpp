@@ -10,7 +10,7 @@ namespace vextal::affine {
 
 AffineDialect::AffineDialect(VextalContext *context)
     : Dialect(getDialectNamespace(), context, TypeID::get<AffineDialect>()) {
-  registerAffineMapAttrSyntax();
+  registerAffineMapAttrSyntax(context);
   registerOperations();
 }
 

@@ -13,10 +13,9 @@
 #include "vextal/dialects/affine/affine_map_attr.h"
 
 #include "vextal/asm/op_asm_parser.h"
-#include "vextal/asm/parser.h"
+#include "vextal/dialects/affine/affine_dialect.h"
+#include "vextal/ir/asm_hooks.h"
 #include "vextal/ir/context.h"
-
-#include <mutex>
 
 namespace vextal {
 
@@ -26,7 +25,7 @@ AffineMapAttr AffineMapAttr::get(AffineMap map) {
 }
 
 AffineMapAttr AffineMapAttr::get(VextalContext *context, AffineMap map) {
-  registerAffineMapAttrSyntax();
+  context->getOrLoadDialect<affine::AffineDialect>();
   if (!map.getContext())
     map = AffineMap::get(map.getNumDims(), map.getNumSymbols(), map.getResults(), context);
   return context->getAttributeUniquer().get<detail::AffineMapAttrStorage>(
@@ -210,23 +209,21 @@ std::optional<AffineMap> parseAffineMapBody(AsmParser &parser) {
   return AffineMapParser(parser).parse();
 }
 
-void registerAffineMapAttrSyntax() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    registerAttributePrinter(TypeID::get<AffineMapAttr>(),
-                             [](Attribute attr, raw_ostream &os, bool /*elideType*/) {
-                               os << "affine_map<";
-                               cast<AffineMapAttr>(attr).getValue().print(os);
-                               os << '>';
-                             });
-    registerAttributeKeywordParser("affine_map", [](AsmParser &parser, Type) -> Attribute {
-      if (parser.parseLess())
-        return {};
-      std::optional<AffineMap> map = parseAffineMapBody(parser);
-      if (!map || parser.parseGreater())
-        return {};
-      return AffineMapAttr::get(parser.getContext(), *map);
-    });
+void registerAffineMapAttrSyntax(VextalContext *context) {
+  AsmHooks &hooks = context->getAsmHooks();
+  hooks.addAttributePrinter(TypeID::get<AffineMapAttr>(),
+                            [](Attribute attr, raw_ostream &os, bool /*elideType*/) {
+                              os << "affine_map<";
+                              cast<AffineMapAttr>(attr).getValue().print(os);
+                              os << '>';
+                            });
+  hooks.addAttributeKeywordParser("affine_map", [](AsmParser &parser, Type) -> Attribute {
+    if (parser.parseLess())
+      return {};
+    std::optional<AffineMap> map = parseAffineMapBody(parser);
+    if (!map || parser.parseGreater())
+      return {};
+    return AffineMapAttr::get(parser.getContext(), *map);
   });
 }
 

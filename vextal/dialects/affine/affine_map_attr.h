@@ -1,10 +1,10 @@
 //===- affine_map_attr.h - The affine_map attribute -------------*- C++ -*-===//
 //
 // `affine_map<(d0)[s0] -> (d0 + s0)>`: an AffineMap held as an attribute.
-// Its textual form is registered with the parser and the printer when the
-// first such attribute is made or the affine dialect is loaded
-// (registerAffineMapAttrSyntax does it explicitly). In the text, dimensions
-// and symbols may carry any names; they print as d0, d1, ... and s0, ....
+// The affine dialect registers its textual form in the context it is loaded
+// in, and making such an attribute loads the dialect, so every one prints.
+// In the text, dimensions and symbols may carry any names; they print as
+// d0, d1, ... and s0, ....
 //
 //===----------------------------------------------------------------------===//
 
@@ -42,8 +42,8 @@ public:
 };
 
 /// Registers the parser of `affine_map<...>` and the printer of
-/// AffineMapAttr (once; later calls do nothing).
-void registerAffineMapAttrSyntax();
+/// AffineMapAttr in `context`.
+void registerAffineMapAttrSyntax(VextalContext *context);
 
 /// Parses `(dims)[symbols] -> (results)`, the body of the attribute.
 /// Returns no value after reporting an error.
