@@ -276,13 +276,13 @@ TEST_F(ReshapeTest, CanonicalizationPatternsInOrder) {
   } cases[] = {
       {"tensor.expand_shape",
        {"(anonymous namespace)::ComposeReassociativeReshapeOps<vextal::tensor::ExpandShapeOp, "
-        "vextal::ReshapeOpKind::kExpand>",
+        "(vextal::ReshapeOpKind)0>",
         "(anonymous namespace)::ComposeExpandOfCollapseOp",
         "(anonymous namespace)::ConvertToStaticExpandShape",
         "(anonymous namespace)::FoldReshapeWithConstant<vextal::tensor::ExpandShapeOp>"}},
       {"tensor.collapse_shape",
        {"(anonymous namespace)::ComposeReassociativeReshapeOps<vextal::tensor::CollapseShapeOp, "
-        "vextal::ReshapeOpKind::kCollapse>",
+        "(vextal::ReshapeOpKind)1>",
         "(anonymous namespace)::ComposeCollapseOfExpandOp",
         "(anonymous namespace)::FoldReshapeWithConstant<vextal::tensor::CollapseShapeOp>",
         "(anonymous namespace)::FoldCollapseOfCastOp"}},
