@@ -3,9 +3,8 @@
 #include "tensor/tensor_dialect.h"
 
 #include "dialect/fold_tensor_cast_producer.h"
-#include "tensor/reshape_ops.h"
-#include "tensor/slice_ops.h"
 #include "tensor/tensor_ops.h"
+#include "vextal/dialects/affine/affine_dialect.h"
 #include "vextal/dialects/arith/arith_dialect.h"
 #include "vextal/dialects/arith/arith_ops.h"
 #include "vextal/dialects/complex/complex_dialect.h"
@@ -15,10 +14,6 @@
 #include "vextal/interfaces/value_bounds_op_interface.h"
 #include "vextal/ir/dialect_interface.h"
 #include "vextal/rewrite/pattern_set.h"
-
-#if TENSOR_HAVE_AFFINE_DIALECT
-#include "vextal/dialects/affine/affine_dialect.h"
-#endif
 
 #include <memory>
 
@@ -47,10 +42,8 @@ TensorDialect::TensorDialect(VextalContext *context)
     : Dialect(getDialectNamespace(), context, TypeID::get<TensorDialect>()) {
   // A dialect that depends on "tensor" and is loading it from its own
   // constructor must not be constructed a second time.
-#if TENSOR_HAVE_AFFINE_DIALECT
   if (!context->isDialectLoading(affine::AffineDialect::getDialectNamespace()))
     context->getOrLoadDialect<affine::AffineDialect>();
-#endif
   if (!context->isDialectLoading(arith::ArithDialect::getDialectNamespace()))
     context->getOrLoadDialect<arith::ArithDialect>();
   if (!context->isDialectLoading(complex::ComplexDialect::getDialectNamespace()))
@@ -60,10 +53,7 @@ TensorDialect::TensorDialect(VextalContext *context)
 
 TensorDialect::~TensorDialect() = default;
 
-void TensorDialect::registerOperations() {
-  addOperations<BitcastOp, CastOp, CollapseShapeOp, DimOp, EmptyOp, ExpandShapeOp, ExtractSliceOp,
-                InsertSliceOp, ParallelInsertSliceOp, RankOp, ReshapeOp>();
-}
+// registerOperations is generated with the ops (dialect/tensor_ops.cpp).
 
 void TensorDialect::initialize() {
   registerOperations();

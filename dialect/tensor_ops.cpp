@@ -1,6 +1,8 @@
 //===- tensor_ops.cpp - The generated members of the tensor ops -----------===//
 //
-// The ops' own hooks are in one file per op (cast_op.cpp, dim_op.cpp, ...).
+// Every op of the dialect (the core ops and those of ops/*/), their shared
+// checkers and TensorDialect::registerOperations. The ops' own hooks are in
+// one file per op (cast_op.cpp, dim_op.cpp, ops/slice/extract_slice_op.cpp, ...).
 //
 //===----------------------------------------------------------------------===//
 

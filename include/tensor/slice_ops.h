@@ -5,8 +5,9 @@
 //   tensor.parallel_insert_slice %s into %out[%i, 0] [4, 1] [1, 1]
 //       : tensor<4xf32> into tensor<8x8xf32>
 //
-// The classes are generated from ops/slice/slice_ops.toml; their hooks live
-// beside it in ops/slice/.
+// The classes are declared in ops/slice/slice_ops.toml and come with the
+// dialect's other ops from tensor/tensor_ops.h; their hooks live in ops/slice/.
+// This header adds the slice ops' free functions.
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,8 +19,6 @@
 #include "vextal/support/small_bit_vector.h"
 
 #include <functional>
-
-#include "ops/slice/slice_ops.h.inc"
 
 namespace vextal {
 class RewritePatternSet;

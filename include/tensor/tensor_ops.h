@@ -6,8 +6,9 @@
 //   %r = tensor.rank %t : tensor<*xf32>
 //   %e = tensor.empty(%n) : tensor<?x4xf32>
 //
-// The classes are generated from dialect/tensor_ops.toml; their own hooks
-// (syntax, verifiers, folds, patterns) live beside it in dialect/.
+// The classes of every op of the dialect, generated from dialect/tensor_ops.toml
+// and the op groups' ops/<group>/<group>_ops.toml; each op's own hooks
+// (syntax, verifiers, folds, patterns) live beside its declaration.
 //
 //===----------------------------------------------------------------------===//
 

@@ -1,7 +1,7 @@
 //===- collapse_shape_op.cpp - tensor.collapse_shape ----------------------===//
 
 #include "ops/reshape/reassociation.h"
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"
 

@@ -1,7 +1,7 @@
 //===- expand_shape_op.cpp - tensor.expand_shape --------------------------===//
 
 #include "ops/reshape/reassociation.h"
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"

@@ -13,33 +13,6 @@ namespace vextal::tensor {
 
 namespace detail {
 
-SmallVector<ReassociationIndices, 4> getReassociationIndices(ArrayAttr attr) {
-  SmallVector<ReassociationIndices, 4> groups;
-  if (!attr)
-    return groups;
-  groups.reserve(attr.size());
-  for (Attribute groupAttr : attr) {
-    ReassociationIndices &group = groups.emplace_back();
-    auto indices = dyn_cast<ArrayAttr>(groupAttr);
-    if (!indices)
-      continue;
-    for (Attribute index : indices)
-      if (auto integer = dyn_cast<IntegerAttr>(index))
-        group.push_back(integer.getValue().getSExtValue());
-  }
-  return groups;
-}
-
-SmallVector<ReassociationExprs, 4> getReassociationExprs(VextalContext *context, ArrayAttr attr) {
-  SmallVector<ReassociationExprs, 2> exprs =
-      convertReassociationIndicesToExprs(context, getReassociationIndices(attr));
-  return SmallVector<ReassociationExprs, 4>(exprs.begin(), exprs.end());
-}
-
-SmallVector<AffineMap, 4> getReassociationMaps(VextalContext *context, ArrayAttr attr) {
-  return getSymbolLessAffineMaps(getReassociationExprs(context, attr));
-}
-
 /// The element count of a static type, reporting an overflow on `op`.
 static FailureOr<int64_t> getCheckedNumElements(Operation *op, RankedTensorType type) {
   return type.getNumElementsChecked([op]() { return op->emitOpError(); });
@@ -60,7 +33,9 @@ LogicalResult verifyReshapeLikeTypes(Operation *op, ArrayAttr reassociation,
            << reassociation.size() << ").";
 
   // An index that cannot be a dimension position makes no map.
-  SmallVector<ReassociationIndices, 4> groups = getReassociationIndices(reassociation);
+  SmallVector<ReassociationIndices, 4> groups =
+      getReassociationIndicesFromAttribute(reassociation)
+          .value_or(SmallVector<ReassociationIndices, 4>());
   for (size_t i = 0, e = groups.size(); i != e; ++i)
     if (!all_of(groups[i], isValidReassociationDimPosition))
       return op->emitOpError("expected reassociation map #") << i << " to be valid and contiguous.";
@@ -130,8 +105,9 @@ std::optional<SmallVector<ReassociationIndices, 4>> getCheckedReassociation(Oper
     return std::nullopt;
   if (auto expand = dyn_cast<ExpandShapeOp>(op); expand && !hasConsistentOutputShape(expand))
     return std::nullopt;
-  SmallVector<ReassociationIndices, 4> groups = getReassociationIndices(attr);
-  if (!isContiguousReassociation(groups, expandedType.getRank()))
+  std::optional<SmallVector<ReassociationIndices, 4>> groups =
+      getReassociationIndicesFromAttribute(attr);
+  if (!groups || !isContiguousReassociation(*groups, expandedType.getRank()))
     return std::nullopt;
   return groups;
 }

@@ -1,16 +1,16 @@
 //===- reassociation.h - What expand_shape and collapse_shape share -*- C++ -*-===//
 //
 // Both ops relate an expanded type to a collapsed type through the groups of
-// their "reassociation" attribute. The readings of the attribute, the type
-// verification that ends both verifiers and the fold both apply are written
-// once here.
+// their "reassociation" attribute. The type verification that ends both
+// verifiers, the checked reading of the groups that folds and patterns use,
+// and the fold both apply are written once here.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef TENSOR_OPS_RESHAPE_REASSOCIATION_H
 #define TENSOR_OPS_RESHAPE_REASSOCIATION_H
 
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 
 #include <optional>
 

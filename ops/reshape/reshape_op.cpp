@@ -1,6 +1,6 @@
 //===- reshape_op.cpp - tensor.reshape ------------------------------------===//
 
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/ir/builtin_attributes.h"

@@ -10,7 +10,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "ops/reshape/reassociation.h"
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "tensor/tensor_utils.h"
 #include "vextal/dialects/arith/arith_ops.h"
 #include "vextal/ir/dense_elements.h"

@@ -8,7 +8,7 @@
 //
 //===----------------------------------------------------------------------===//
 
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/asm/dynamic_index_list.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"

@@ -2,8 +2,11 @@
 
 from __future__ import annotations
 
-from builders import has_value_form, typed_builders
-from model import Checker, Description, OpAttribute, OpDef, camel
+from builders import TypedBuilder, has_value_form, typed_builders
+from emit_header import banner, generated_comment
+from model import Checker, Description, OpAttribute, OpDef, ValueGroup, camel
+
+SPARSE_VERSION = "::vextal::bytecode::kVersionSparseSegments"
 
 
 def _subst(text: str, **names: str) -> str:
@@ -19,339 +22,366 @@ def _cpp_string(text: str) -> str:
 # --- Checkers ------------------------------------------------------------------
 
 
-def _emit_checker(checker: Checker, out: list[str]) -> None:
-    c = checker.constraint
+def _type_checker(checker: Checker) -> list[str]:
     f = checker.function
-    if checker.kind == "type":
-        pred = _subst(c.predicate, self="type")
-        out.append(f"static LogicalResult {f}(Operation *op, Type type, StringRef valueKind,")
-        out.append("                                   unsigned valueIndex) {")
-        out.append(f"  if (!({pred}))")
-        out.append("    return op->emitOpError(valueKind)")
-        out.append(f"           << \" #\" << valueIndex << {_cpp_string(' must be ' + checker.summary + ', but got ')}")
-        out.append("           << type;")
-        out.append("  return success();")
-        out.append("}")
-    elif checker.kind == "attr":
-        pred = _subst(c.predicate, self="attr")
-        out.append(f"static LogicalResult {f}(Attribute attr, StringRef attrName, EmitErrorFn emitError) {{")
-        out.append(f"  if (attr && !({pred}))")
-        out.append("    return emitPropertyError(emitError)")
-        out.append(f"           << \"attribute '\" << attrName")
-        out.append(f"           << {_cpp_string(chr(39) + ' failed to satisfy constraint: ' + checker.summary)};")
-        out.append("  return success();")
-        out.append("}")
-        out.append(f"static LogicalResult {f}(Operation *op, Attribute attr, StringRef attrName) {{")
-        out.append(f"  return {f}(attr, attrName, [op]() {{ return op->emitOpError(); }});")
-        out.append("}")
-    else:
-        pred = _subst(c.predicate, self="region")
-        out.append(f"static LogicalResult {f}(Operation *op, [[maybe_unused]] Region &region, StringRef regionName,")
-        out.append("                                   unsigned regionIndex) {")
-        out.append(f"  if (!({pred})) {{")
-        out.append("    InFlightDiagnostic diag = op->emitOpError(\"region #\");")
-        out.append("    diag << regionIndex;")
-        out.append("    if (regionName.empty())")
-        out.append("      diag << \" \";")
-        out.append("    else")
-        out.append("      diag << \" ('\" << regionName << \"') \";")
-        out.append(f"    return diag << {_cpp_string('failed to verify constraint: ' + checker.summary)};")
-        out.append("  }")
-        out.append("  return success();")
-        out.append("}")
+    return [
+        f"static LogicalResult {f}(Operation *op, Type type, StringRef valueKind,",
+        "                                   unsigned valueIndex) {",
+        f"  if (!({_subst(checker.constraint.predicate, self='type')}))",
+        "    return op->emitOpError(valueKind)",
+        f"           << \" #\" << valueIndex << {_cpp_string(' must be ' + checker.summary + ', but got ')}",
+        "           << type;",
+        "  return success();",
+        "}",
+    ]
+
+
+def _attr_checker(checker: Checker) -> list[str]:
+    """Two forms: with the caller's diagnostic, and reporting on an op."""
+    f = checker.function
+    return [
+        f"static LogicalResult {f}(Attribute attr, StringRef attrName, EmitErrorFn emitError) {{",
+        f"  if (attr && !({_subst(checker.constraint.predicate, self='attr')}))",
+        "    return emitPropertyError(emitError)",
+        "           << \"attribute '\" << attrName",
+        f"           << {_cpp_string(chr(39) + ' failed to satisfy constraint: ' + checker.summary)};",
+        "  return success();",
+        "}",
+        f"static LogicalResult {f}(Operation *op, Attribute attr, StringRef attrName) {{",
+        f"  return {f}(attr, attrName, [op]() {{ return op->emitOpError(); }});",
+        "}",
+    ]
+
+
+def _region_checker(checker: Checker) -> list[str]:
+    f = checker.function
+    return [
+        f"static LogicalResult {f}(Operation *op, [[maybe_unused]] Region &region, StringRef regionName,",
+        "                                   unsigned regionIndex) {",
+        f"  if (!({_subst(checker.constraint.predicate, self='region')})) {{",
+        "    InFlightDiagnostic diag = op->emitOpError(\"region #\");",
+        "    diag << regionIndex;",
+        "    if (regionName.empty())",
+        "      diag << \" \";",
+        "    else",
+        "      diag << \" ('\" << regionName << \"') \";",
+        f"    return diag << {_cpp_string('failed to verify constraint: ' + checker.summary)};",
+        "  }",
+        "  return success();",
+        "}",
+    ]
+
+
+CHECKER_EMITTERS = {"type": _type_checker, "attr": _attr_checker, "region": _region_checker}
 
 
 # --- Helpers over ops ------------------------------------------------------------
 
 
-def _variadic_table(groups) -> str:
-    return ", ".join("true" if g.is_variadic_like else "false" for g in groups)
-
-
-def _index_and_length_body(op: OpDef, groups, count_expr: str, segments_expr: str | None) -> list[str]:
+def _index_and_length_body(groups: list[ValueGroup], count_expr: str,
+                           segments_expr: str | None) -> list[str]:
     if segments_expr is not None:
         return [f"  return ::vextal::getSegmentIndexAndLength({segments_expr}, index);"]
     if any(g.is_variadic_like for g in groups):
+        table = ", ".join("true" if g.is_variadic_like else "false" for g in groups)
         return [
-            f"  static constexpr bool isVariadic[] = {{{_variadic_table(groups)}}};",
+            f"  static constexpr bool isVariadic[] = {{{table}}};",
             f"  return ::vextal::getVariadicGroupIndexAndLength(isVariadic, index, {count_expr});",
         ]
     return ["  return {index, 1};"]
 
 
-def _needs_count(op: OpDef, groups, segmented: bool) -> bool:
-    return not segmented and any(g.is_variadic_like for g in groups)
+def _segments(op: OpDef) -> str | None:
+    return "getProperties().operandSegmentSizes" if op.segmented else None
 
 
-def _value_getter(attr: OpAttribute, cls: str, const: str, out: list[str]) -> None:
+def _value_getter(attr: OpAttribute, cls: str, const: str) -> list[str]:
     c = attr.constraint
     if c.unit:
-        out.append(f"bool {cls}::get{attr.camel}(){const} {{ return static_cast<bool>(get{attr.camel}Attr()); }}")
-        return
+        return [f"bool {cls}::get{attr.camel}(){const} {{ return static_cast<bool>(get{attr.camel}Attr()); }}"]
     if not (c.return_type and c.convert):
-        return
+        return []
     ret = f"std::optional<{c.return_type}>" if attr.optional else c.return_type
     empty = "std::nullopt" if attr.optional else "{}"
-    out.append(f"{ret} {cls}::get{attr.camel}(){const} {{")
-    out.append(f"  auto attr = get{attr.camel}Attr();")
-    out.append("  if (!attr)")
-    out.append(f"    return {empty};")
-    out.append(f"  return {_subst(c.convert, self='attr')};")
-    out.append("}")
+    return [
+        f"{ret} {cls}::get{attr.camel}(){const} {{",
+        f"  auto attr = get{attr.camel}Attr();",
+        "  if (!attr)",
+        f"    return {empty};",
+        f"  return {_subst(c.convert, self='attr')};",
+        "}",
+    ]
+
+
+def _unused_unless(used: bool, name: str) -> str:
+    return name if used else f"/*{name}*/"
 
 
 # --- Adaptors --------------------------------------------------------------------
 
 
-def _emit_adaptors(op: OpDef, out: list[str]) -> None:
-    cls = op.cpp_class
-    base = f"detail::{cls}GenericAdaptorBase"
-    count = "numOperands" if _needs_count(op, op.operands, op.segmented) else "/*numOperands*/"
-    out.append(f"std::pair<unsigned, unsigned> {base}::getZQDOperandIndexAndLength(unsigned index,")
-    out.append(f"                                                  unsigned {count}) const {{")
-    seg = "getProperties().operandSegmentSizes" if op.segmented else None
-    out.extend(_index_and_length_body(op, op.operands, "numOperands", seg))
+def _adaptor_index_and_length(op: OpDef) -> list[str]:
+    base = f"detail::{op.cpp_class}GenericAdaptorBase"
+    counts = not op.segmented and any(g.is_variadic_like for g in op.operands)
+    out = [
+        f"std::pair<unsigned, unsigned> {base}::getZQDOperandIndexAndLength(unsigned index,",
+        f"                                                  unsigned {_unused_unless(counts, 'numOperands')}) const {{",
+    ]
+    out += _index_and_length_body(op.operands, "numOperands", _segments(op))
     out.append("}")
     for attr in op.attributes:
-        _value_getter(attr, base, " const", out)
-    out.append("")
-    out.append(f"{cls}Adaptor::{cls}Adaptor({cls} op) : {cls}GenericAdaptor(op->getOperands(), op) {{}}")
-    out.append("")
+        out += _value_getter(attr, base, " const")
+    return out
+
+
+def _adaptor_verify(op: OpDef) -> list[str]:
+    cls = op.cpp_class
     required = [a for a in op.record_attributes if not a.optional]
-    strict = [a for a in required if a.constraint.checks_beyond_storage]
-    loc = "loc" if required else "/*loc*/"
-    out.append(f"LogicalResult {cls}Adaptor::verify(Location {loc}) {{")
+    out = [f"LogicalResult {cls}Adaptor::verify(Location {_unused_unless(bool(required), 'loc')}) {{"]
     if required:
         out.append("  const Properties &prop = getProperties();")
     for attr in required:
         msg = f"'{op.full_name}' op requires attribute '{attr.name}'"
-        out.append(f"  if (!prop.{attr.name})")
-        out.append(f"    return emitError(loc, {_cpp_string(msg)});")
-    for attr in strict:
+        out += [f"  if (!prop.{attr.name})", f"    return emitError(loc, {_cpp_string(msg)});"]
+    for attr in (a for a in required if a.constraint.checks_beyond_storage):
         pred = _subst(attr.constraint.predicate, self="attr")
         msg = (f"'{op.full_name}' op attribute '{attr.name}' failed to satisfy constraint: "
                f"{attr.constraint.summary}")
-        out.append(f"  if (Attribute attr = prop.{attr.name}; !({pred}))")
-        out.append(f"    return emitError(loc, {_cpp_string(msg)});")
-    out.append("  return success();")
-    out.append("}")
+        out += [f"  if (Attribute attr = prop.{attr.name}; !({pred}))",
+                f"    return emitError(loc, {_cpp_string(msg)});"]
+    return out + ["  return success();", "}"]
+
+
+def _adaptors(op: OpDef) -> list[str]:
+    cls = op.cpp_class
+    return (_adaptor_index_and_length(op)
+            + ["", f"{cls}Adaptor::{cls}Adaptor({cls} op) : {cls}GenericAdaptor(op->getOperands(), op) {{}}", ""]
+            + _adaptor_verify(op))
 
 
 # --- Properties --------------------------------------------------------------------
 
 
-def _emit_properties(op: OpDef, out: list[str]) -> None:
-    cls = op.cpp_class
-    attrs = op.record_attributes
-
-    out.append(f"LogicalResult {cls}::setPropertiesFromAttr(Properties &prop, Attribute attr,")
-    out.append("                                          EmitErrorFn emitError) {")
-    out.append("  DictionaryAttr dict = ::vextal::detail::getPropertiesDictionary(attr, emitError);")
-    out.append("  if (!dict)")
-    out.append("    return failure();")
-    for a in attrs:
-        out.append(f"  if (failed(convertPropertyField(prop.{a.name}, dict, \"{a.name}\", emitError)))")
-        out.append("    return failure();")
+def _set_properties_from_attr(op: OpDef) -> list[str]:
+    out = [
+        f"LogicalResult {op.cpp_class}::setPropertiesFromAttr(Properties &prop, Attribute attr,",
+        "                                          EmitErrorFn emitError) {",
+        "  DictionaryAttr dict = ::vextal::detail::getPropertiesDictionary(attr, emitError);",
+        "  if (!dict)",
+        "    return failure();",
+    ]
+    for a in op.record_attributes:
+        out += [f"  if (failed(convertPropertyField(prop.{a.name}, dict, \"{a.name}\", emitError)))",
+                "    return failure();"]
     if op.segmented:
         out.append("  return convertSegmentSizesFromDictionary(prop.operandSegmentSizes, dict, emitError);")
     else:
         out.append("  return success();")
-    out.append("}")
-    out.append("")
+    return out + ["}"]
 
-    out.append(f"Attribute {cls}::getPropertiesAsAttr(VextalContext *ctx, const Properties &prop) {{")
-    out.append("  SmallVector<NamedAttribute, 4> attrs;")
-    for a in attrs:
-        out.append(f"  appendPropertyField(attrs, ctx, \"{a.name}\", prop.{a.name});")
+
+def _get_properties_as_attr(op: OpDef) -> list[str]:
+    out = [f"Attribute {op.cpp_class}::getPropertiesAsAttr(VextalContext *ctx, const Properties &prop) {{",
+           "  SmallVector<NamedAttribute, 4> attrs;"]
+    out += [f"  appendPropertyField(attrs, ctx, \"{a.name}\", prop.{a.name});" for a in op.record_attributes]
     if op.segmented:
-        out.append("  attrs.push_back(NamedAttribute(StringAttr::get(ctx, kOperandSegmentSizesName),")
-        out.append("                                 convertToAttribute(ctx, prop.operandSegmentSizes)));")
+        out += ["  attrs.push_back(NamedAttribute(StringAttr::get(ctx, kOperandSegmentSizesName),",
+                "                                 convertToAttribute(ctx, prop.operandSegmentSizes)));"]
     else:
-        out.append("  if (attrs.empty())")
-        out.append("    return {};")
-    out.append("  return DictionaryAttr::get(ctx, attrs);")
-    out.append("}")
-    out.append("")
+        out += ["  if (attrs.empty())", "    return {};"]
+    return out + ["  return DictionaryAttr::get(ctx, attrs);", "}"]
 
-    parts = [f"hashPropertyField(prop.{a.name})" for a in attrs]
+
+def _compute_properties_hash(op: OpDef) -> list[str]:
+    parts = [f"hashPropertyField(prop.{a.name})" for a in op.record_attributes]
     if op.segmented:
         parts.append("hashSegmentSizes(prop.operandSegmentSizes)")
-    out.append(f"hash_code {cls}::computePropertiesHash(const Properties &prop) {{")
-    out.append(f"  return hash_combine({', '.join(parts)});")
-    out.append("}")
-    out.append("")
+    return [f"hash_code {op.cpp_class}::computePropertiesHash(const Properties &prop) {{",
+            f"  return hash_combine({', '.join(parts)});",
+            "}"]
 
-    ctx = "ctx" if op.segmented else "/*ctx*/"
-    out.append(f"std::optional<Attribute> {cls}::getInherentAttr(VextalContext *{ctx},")
-    out.append("                                               const Properties &prop, StringRef name) {")
+
+def _inherent_attr_access(op: OpDef) -> list[str]:
+    """getInherentAttr, setInherentAttr and populateInherentAttrs."""
+    cls = op.cpp_class
+    attrs = op.record_attributes
+    ctx = _unused_unless(op.segmented, "ctx")
+    out = [f"std::optional<Attribute> {cls}::getInherentAttr(VextalContext *{ctx},",
+           "                                               const Properties &prop, StringRef name) {"]
     for a in attrs:
-        out.append(f"  if (name == \"{a.name}\")")
-        out.append(f"    return prop.{a.name};")
+        out += [f"  if (name == \"{a.name}\")", f"    return prop.{a.name};"]
     if op.segmented:
-        out.append("  if (isOperandSegmentSizesName(name))")
-        out.append("    return convertToAttribute(ctx, prop.operandSegmentSizes);")
-    out.append("  return std::nullopt;")
-    out.append("}")
-    out.append("")
+        out += ["  if (isOperandSegmentSizesName(name))",
+                "    return convertToAttribute(ctx, prop.operandSegmentSizes);"]
+    out += ["  return std::nullopt;", "}", ""]
 
     out.append(f"void {cls}::setInherentAttr(Properties &prop, StringRef name, Attribute value) {{")
     for a in attrs:
-        out.append(f"  if (name == \"{a.name}\")")
-        out.append(f"    return setPropertyField(prop.{a.name}, value);")
+        out += [f"  if (name == \"{a.name}\")", f"    return setPropertyField(prop.{a.name}, value);"]
     if op.segmented:
-        out.append("  if (isOperandSegmentSizesName(name))")
-        out.append("    return setSegmentSizesFromAttr(prop.operandSegmentSizes, value);")
-    out.append("}")
-    out.append("")
+        out += ["  if (isOperandSegmentSizesName(name))",
+                "    return setSegmentSizesFromAttr(prop.operandSegmentSizes, value);"]
+    out += ["}", ""]
 
-    out.append(f"void {cls}::populateInherentAttrs(VextalContext *{ctx}, const Properties &prop,")
-    out.append("                                 NamedAttrList &attrs) {")
-    for a in attrs:
-        out.append(f"  appendPropertyField(attrs, \"{a.name}\", prop.{a.name});")
+    out += [f"void {cls}::populateInherentAttrs(VextalContext *{ctx}, const Properties &prop,",
+            "                                 NamedAttrList &attrs) {"]
+    out += [f"  appendPropertyField(attrs, \"{a.name}\", prop.{a.name});" for a in attrs]
     if op.segmented:
         out.append("  attrs.append(kOperandSegmentSizesName, convertToAttribute(ctx, prop.operandSegmentSizes));")
-    out.append("}")
-    out.append("")
+    return out + ["}"]
 
-    error = "emitError" if attrs else "/*emitError*/"
-    names = "attrs" if attrs else "/*attrs*/"
-    out.append(f"LogicalResult {cls}::verifyInherentAttrs(OperationName /*opName*/, NamedAttrList &{names},")
-    out.append(f"                                        EmitErrorFn {error}) {{")
+
+def _verify_inherent_attrs(op: OpDef) -> list[str]:
+    attrs = op.record_attributes
+    out = [
+        f"LogicalResult {op.cpp_class}::verifyInherentAttrs(OperationName /*opName*/, "
+        f"NamedAttrList &{_unused_unless(bool(attrs), 'attrs')},",
+        f"                                        EmitErrorFn {_unused_unless(bool(attrs), 'emitError')}) {{",
+    ]
     for a in attrs:
-        out.append(f"  if (failed({a.checker.function}(attrs.get(\"{a.name}\"), \"{a.name}\", emitError)))")
-        out.append("    return failure();")
-    out.append("  return success();")
-    out.append("}")
+        out += [f"  if (failed({a.checker.function}(attrs.get(\"{a.name}\"), \"{a.name}\", emitError)))",
+                "    return failure();"]
+    return out + ["  return success();", "}"]
+
+
+def _properties(op: OpDef) -> list[str]:
+    return (_set_properties_from_attr(op) + [""] + _get_properties_as_attr(op) + [""]
+            + _compute_properties_hash(op) + [""] + _inherent_attr_access(op) + [""]
+            + _verify_inherent_attrs(op))
 
 
 # --- Bytecode ------------------------------------------------------------------------
 
 
-def _read_call(attr: OpAttribute) -> str:
-    """The typed read of a field: a wrong kind fails with the reader's error."""
-    form = "readOptionalAttribute" if attr.optional else "readAttribute"
-    return f"reader.{form}(prop.{attr.name})"
-
-
-def _emit_bytecode(op: OpDef, out: list[str]) -> None:
-    """Fields in record order; the segment sizes of a segmented op sit at the
-    legacy place as a dense i32 array before the sparse form, after the last
-    attribute as a sparse array from it on."""
-    cls = op.cpp_class
-    attrs = op.record_attributes
-    legacy = op.legacy_segments_position if op.segmented else None
-    sparse_version = "::vextal::bytecode::kVersionSparseSegments"
-
-    out.append(f"void {cls}::writeProperties(DialectBytecodeWriter &writer) {{")
-    out.append("  Properties &prop = getProperties();")
-    for i, a in enumerate(attrs + [None]):
-        if legacy == i:
-            out.append(f"  if (writer.getBytecodeVersion() < {sparse_version})")
-            out.append("    ::vextal::detail::writeLegacySegmentSizes(writer, getContext(),")
-            out.append("                                              prop.operandSegmentSizes);")
-        if a is None:
-            break
-        form = "writeOptionalAttribute" if a.optional else "writeAttribute"
-        out.append(f"  writer.{form}(prop.{a.name});")
+def _wire_fields(op: OpDef) -> list[OpAttribute | None]:
+    """The record's fields in wire order: record order, with None at the
+    place of the segment sizes in bytecode before the sparse form."""
+    fields: list[OpAttribute | None] = list(op.record_attributes)
     if op.segmented:
-        out.append(f"  if (writer.getBytecodeVersion() >= {sparse_version})")
-        out.append("    writer.writeSparseArray(prop.operandSegmentSizes);")
-    out.append("}")
-    out.append("")
+        fields.insert(op.legacy_segments_position, None)
+    return fields
 
-    out.append(f"LogicalResult {cls}::readProperties(DialectBytecodeReader &reader,")
-    out.append("                                     OperationState &state) {")
-    out.append("  Properties &prop = state.getOrAddProperties<Properties>();")
-    for i, a in enumerate(attrs + [None]):
-        if legacy == i:
-            out.append(f"  if (reader.getBytecodeVersion() < {sparse_version} &&")
-            out.append("      failed(::vextal::detail::readLegacySegmentSizes(reader, prop.operandSegmentSizes)))")
-            out.append("    return failure();")
+
+def _write_properties(op: OpDef) -> list[str]:
+    """From the sparse form on, the segment sizes follow the last field."""
+    out = [f"void {op.cpp_class}::writeProperties(DialectBytecodeWriter &writer) {{",
+           "  Properties &prop = getProperties();"]
+    for a in _wire_fields(op):
         if a is None:
-            break
-        out.append(f"  if (failed({_read_call(a)}))")
-        out.append("    return failure();")
+            out += [f"  if (writer.getBytecodeVersion() < {SPARSE_VERSION})",
+                    "    ::vextal::detail::writeLegacySegmentSizes(writer, getContext(),",
+                    "                                              prop.operandSegmentSizes);"]
+        else:
+            form = "writeOptionalAttribute" if a.optional else "writeAttribute"
+            out.append(f"  writer.{form}(prop.{a.name});")
     if op.segmented:
-        out.append(f"  if (reader.getBytecodeVersion() >= {sparse_version})")
-        out.append("    return reader.readSparseArray(prop.operandSegmentSizes);")
-    out.append("  return success();")
-    out.append("}")
+        out += [f"  if (writer.getBytecodeVersion() >= {SPARSE_VERSION})",
+                "    writer.writeSparseArray(prop.operandSegmentSizes);"]
+    return out + ["}"]
+
+
+def _read_properties(op: OpDef) -> list[str]:
+    """The typed read of each field: a wrong kind fails with the reader's error."""
+    out = [f"LogicalResult {op.cpp_class}::readProperties(DialectBytecodeReader &reader,",
+           "                                     OperationState &state) {",
+           "  Properties &prop = state.getOrAddProperties<Properties>();"]
+    for a in _wire_fields(op):
+        if a is None:
+            out += [f"  if (reader.getBytecodeVersion() < {SPARSE_VERSION} &&",
+                    "      failed(::vextal::detail::readLegacySegmentSizes(reader, prop.operandSegmentSizes)))",
+                    "    return failure();"]
+        else:
+            form = "readOptionalAttribute" if a.optional else "readAttribute"
+            out += [f"  if (failed(reader.{form}(prop.{a.name})))", "    return failure();"]
+    if op.segmented:
+        out += [f"  if (reader.getBytecodeVersion() >= {SPARSE_VERSION})",
+                "    return reader.readSparseArray(prop.operandSegmentSizes);"]
+    return out + ["  return success();", "}"]
 
 
 # --- Accessors ---------------------------------------------------------------------
 
 
-def _emit_accessors(op: OpDef, out: list[str]) -> None:
+def _operand_accessors(op: OpDef) -> list[str]:
     cls = op.cpp_class
-    seg = "getProperties().operandSegmentSizes" if op.segmented else None
-    out.append(f"std::pair<unsigned, unsigned> {cls}::getZQDOperandIndexAndLength(unsigned index) {{")
-    out.extend(_index_and_length_body(op, op.operands, "getOperation()->getNumOperands()", seg))
-    out.append("}")
-    out.append("")
-    out.append(f"OperandRange {cls}::getZQDOperands(unsigned index) {{")
-    out.append("  std::pair<unsigned, unsigned> range = getZQDOperandIndexAndLength(index);")
-    out.append("  return ::vextal::detail::getOperandSlice(getOperation(), range.first, range.second);")
-    out.append("}")
+    out = [f"std::pair<unsigned, unsigned> {cls}::getZQDOperandIndexAndLength(unsigned index) {{"]
+    out += _index_and_length_body(op.operands, "getOperation()->getNumOperands()", _segments(op))
+    out += ["}", "",
+            f"OperandRange {cls}::getZQDOperands(unsigned index) {{",
+            "  std::pair<unsigned, unsigned> range = getZQDOperandIndexAndLength(index);",
+            "  return ::vextal::detail::getOperandSlice(getOperation(), range.first, range.second);",
+            "}"]
     for i, group in enumerate(op.operands):
-        c = camel(group.name)
-        if group.kind != "variadic":
-            out.append("")
-            out.append(f"Value {cls}::get{c}() {{")
-            out.append(f"  OperandRange range = getZQDOperands({i});")
-            out.append("  return range.empty() ? Value() : range[0];")
-            out.append("}")
-        out.append("")
-        if group.kind == "single":
-            out.append(f"OpOperand &{cls}::get{c}Mutable() {{")
-            out.append(f"  return getOperation()->getOpOperand(getZQDOperandIndexAndLength({i}).first);")
-            out.append("}")
-        else:
-            out.append(f"MutableOperandRange {cls}::get{c}Mutable() {{")
-            out.append(f"  std::pair<unsigned, unsigned> range = getZQDOperandIndexAndLength({i});")
-            if op.segmented:
-                out.append("  // Carries the group so that a length change updates the segment sizes.")
-                out.append("  MutableOperandRange::OperandSegment segment(")
-                out.append(f"      {i}, NamedAttribute(StringAttr::get(getContext(), kOperandSegmentSizesName),")
-                out.append("                          convertToAttribute(getContext(), getProperties().operandSegmentSizes)));")
-                out.append("  return MutableOperandRange(getOperation(), range.first, range.second, segment);")
-            else:
-                out.append("  return MutableOperandRange(getOperation(), range.first, range.second);")
-            out.append("}")
+        out += _operand_group_accessors(op, i, group)
+    return out
+
+
+def _operand_group_accessors(op: OpDef, i: int, group: ValueGroup) -> list[str]:
+    cls = op.cpp_class
+    c = camel(group.name)
+    out = []
+    if group.kind != "variadic":
+        out += ["", f"Value {cls}::get{c}() {{", f"  OperandRange range = getZQDOperands({i});",
+                "  return range.empty() ? Value() : range[0];", "}"]
     out.append("")
-    out.append(f"std::pair<unsigned, unsigned> {cls}::getZQDResultIndexAndLength(unsigned index) {{")
-    out.extend(_index_and_length_body(op, op.results, "getOperation()->getNumResults()", None))
-    out.append("}")
-    out.append("")
-    out.append(f"ResultRange {cls}::getZQDResults(unsigned index) {{")
-    out.append("  std::pair<unsigned, unsigned> range = getZQDResultIndexAndLength(index);")
-    out.append("  return ::vextal::detail::getResultSlice(getOperation(), range.first, range.second);")
-    out.append("}")
+    if group.kind == "single":
+        return out + [f"OpOperand &{cls}::get{c}Mutable() {{",
+                      f"  return getOperation()->getOpOperand(getZQDOperandIndexAndLength({i}).first);",
+                      "}"]
+    out += [f"MutableOperandRange {cls}::get{c}Mutable() {{",
+            f"  std::pair<unsigned, unsigned> range = getZQDOperandIndexAndLength({i});"]
+    if op.segmented:
+        out += ["  // Carries the group so that a length change updates the segment sizes.",
+                "  MutableOperandRange::OperandSegment segment(",
+                f"      {i}, NamedAttribute(StringAttr::get(getContext(), kOperandSegmentSizesName),",
+                "                          convertToAttribute(getContext(), getProperties().operandSegmentSizes)));",
+                "  return MutableOperandRange(getOperation(), range.first, range.second, segment);"]
+    else:
+        out.append("  return MutableOperandRange(getOperation(), range.first, range.second);")
+    return out + ["}"]
+
+
+def _result_accessors(op: OpDef) -> list[str]:
+    cls = op.cpp_class
+    out = [f"std::pair<unsigned, unsigned> {cls}::getZQDResultIndexAndLength(unsigned index) {{"]
+    out += _index_and_length_body(op.results, "getOperation()->getNumResults()", None)
+    out += ["}", "",
+            f"ResultRange {cls}::getZQDResults(unsigned index) {{",
+            "  std::pair<unsigned, unsigned> range = getZQDResultIndexAndLength(index);",
+            "  return ::vextal::detail::getResultSlice(getOperation(), range.first, range.second);",
+            "}"]
     for i, group in enumerate(op.results):
-        if group.kind == "variadic":
-            continue
-        out.append("")
-        out.append(f"Value {cls}::get{camel(group.name)}() {{")
-        out.append(f"  ResultRange range = getZQDResults({i});")
-        out.append("  return range.empty() ? Value() : Value(range[0]);")
-        out.append("}")
+        if group.kind != "variadic":
+            out += ["", f"Value {cls}::get{camel(group.name)}() {{", f"  ResultRange range = getZQDResults({i});",
+                    "  return range.empty() ? Value() : Value(range[0]);", "}"]
+    return out
+
+
+def _attribute_accessors(op: OpDef) -> list[str]:
+    cls = op.cpp_class
+    out = []
     for attr in op.attributes:
-        out.append("")
-        _value_getter(attr, cls, "", out)
         c = attr.constraint
+        out += [""] + _value_getter(attr, cls, "")
         if c.unit:
-            out.append(f"void {cls}::set{attr.camel}(bool value) {{")
-            out.append(f"  getProperties().{attr.name} = value ? UnitAttr::get(getContext()) : UnitAttr();")
-            out.append("}")
+            out += [f"void {cls}::set{attr.camel}(bool value) {{",
+                    f"  getProperties().{attr.name} = value ? UnitAttr::get(getContext()) : UnitAttr();",
+                    "}"]
         elif c.build and c.return_type:
-            out.append(f"void {cls}::set{attr.camel}({c.return_type} value) {{")
-            out.append(f"  getProperties().{attr.name} = {_subst(c.build, ctx='getContext()', arg='value')};")
-            out.append("}")
+            out += [f"void {cls}::set{attr.camel}({c.return_type} value) {{",
+                    f"  getProperties().{attr.name} = {_subst(c.build, ctx='getContext()', arg='value')};",
+                    "}"]
         if attr.optional:
-            out.append(f"{attr.storage} {cls}::remove{attr.camel}Attr() {{")
-            out.append(f"  {attr.storage} old = getProperties().{attr.name};")
-            out.append(f"  getProperties().{attr.name} = {{}};")
-            out.append("  return old;")
-            out.append("}")
+            out += [f"{attr.storage} {cls}::remove{attr.camel}Attr() {{",
+                    f"  {attr.storage} old = getProperties().{attr.name};",
+                    f"  getProperties().{attr.name} = {{}};",
+                    "  return old;",
+                    "}"]
+    return out
+
+
+def _accessors(op: OpDef) -> list[str]:
+    return _operand_accessors(op) + [""] + _result_accessors(op) + _attribute_accessors(op)
 
 
 # --- Builders ------------------------------------------------------------------------
@@ -382,189 +412,190 @@ def _convert_attributes(op: OpDef) -> list[str]:
     ]
 
 
-def _emit_builders(op: OpDef, out: list[str]) -> None:
-    cls = op.cpp_class
-    for form in typed_builders(op):
-        uses_builder = form.values and any(
-            has_value_form(a) and (a.constraint.unit or "$_ctx" in (a.constraint.build or ""))
-            for a in op.attributes)
-        bparam = "builder" if uses_builder else "/*builder*/"
-        params = "".join(", " + p.defn() for p in form.params)
-        out.append(f"void {cls}::build(OpBuilder &{bparam}, OperationState &state{params}) {{")
-        num_result_params = {"each": len(op.results), "range": 1, "infer": 0}[form.results]
-        result_params = form.params[:num_result_params]
-        operand_params = form.params[num_result_params:num_result_params + len(op.operands)]
-        attr_params = form.params[num_result_params + len(op.operands):]
-        for group, p in zip(op.operands, operand_params):
-            if group.kind == "optional":
-                out.append(f"  if ({p.name})")
-                out.append(f"    state.addOperands({p.name});")
-            else:
-                out.append(f"  state.addOperands({p.name});")
-        if op.has_properties:
-            out.append("  Properties &props = state.getOrAddProperties<Properties>();")
-        if op.segmented:
-            sizes = []
-            for group, p in zip(op.operands, operand_params):
-                if group.kind == "single":
-                    sizes.append("1")
-                elif group.kind == "optional":
-                    sizes.append(f"{p.name} ? 1 : 0")
-                else:
-                    sizes.append(f"static_cast<int32_t>({p.name}.size())")
-            out.append(f"  props.operandSegmentSizes = {{{', '.join(sizes)}}};")
-        for attr, p in zip(op.attributes, attr_params):
-            if p.type == attr.storage:
-                if attr.optional:
-                    out.append(f"  if ({p.name})")
-                    out.append(f"    props.{attr.name} = {p.name};")
-                else:
-                    out.append(f"  props.{attr.name} = {p.name};")
-            elif attr.constraint.unit:
-                out.append(f"  if ({p.name})")
-                out.append(f"    props.{attr.name} = UnitAttr::get(builder.getContext());")
-            else:
-                expr = _subst(attr.constraint.build, ctx="builder.getContext()", arg=p.name)
-                out.append(f"  props.{attr.name} = {expr};")
-        for _ in op.regions:
-            out.append("  (void)state.addRegion();")
-        if form.results == "each":
-            for group, p in zip(op.results, result_params):
-                if group.kind == "optional":
-                    out.append(f"  if ({p.name})")
-                    out.append(f"    state.addTypes({p.name});")
-                else:
-                    out.append(f"  state.addTypes({p.name});")
-        elif form.results == "range":
-            out.append(f"  state.addTypes({result_params[0].name});")
-        else:
-            out.extend(INFER)
-        out.append("}")
-        out.append("")
+def _add_optional(call: str, name: str, optional: bool) -> list[str]:
+    return [f"  if ({name})", f"    {call}({name});"] if optional else [f"  {call}({name});"]
 
-    # Generic builders.
-    out.append(f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, TypeRange resultTypes,")
-    out.append("                  ValueRange operands, ArrayRef<NamedAttribute> attributes) {")
-    out.append("  state.addOperands(operands);")
-    out.append("  state.addAttributes(attributes);")
-    out.append("  state.addTypes(resultTypes);")
-    out.extend(_convert_attributes(op))
-    out.append("}")
-    out.append("")
-    props = "properties" if op.has_properties else "/*properties*/"
-    out.append(f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, TypeRange resultTypes,")
-    out.append(f"                  ValueRange operands, const Properties &{props},")
-    out.append("                  ArrayRef<NamedAttribute> attributes) {")
-    out.append("  state.addOperands(operands);")
+
+def _segment_size(group: ValueGroup, name: str) -> str:
+    if group.kind == "single":
+        return "1"
+    if group.kind == "optional":
+        return f"{name} ? 1 : 0"
+    return f"static_cast<int32_t>({name}.size())"
+
+
+def _store_attribute(attr: OpAttribute, name: str, given_as_handle: bool) -> list[str]:
+    if given_as_handle:
+        if attr.optional:
+            return [f"  if ({name})", f"    props.{attr.name} = {name};"]
+        return [f"  props.{attr.name} = {name};"]
+    if attr.constraint.unit:
+        return [f"  if ({name})", f"    props.{attr.name} = UnitAttr::get(builder.getContext());"]
+    return [f"  props.{attr.name} = {_subst(attr.constraint.build, ctx='builder.getContext()', arg=name)};"]
+
+
+def _typed_builder(op: OpDef, form: TypedBuilder) -> list[str]:
+    uses_builder = form.values and any(
+        has_value_form(a) and (a.constraint.unit or "$_ctx" in (a.constraint.build or ""))
+        for a in op.attributes)
+    params = "".join(", " + p.defn() for p in form.params)
+    out = [f"void {op.cpp_class}::build(OpBuilder &{_unused_unless(uses_builder, 'builder')}, "
+           f"OperationState &state{params}) {{"]
+    num_results = {"each": len(op.results), "range": 1, "infer": 0}[form.results]
+    result_params = form.params[:num_results]
+    operand_params = form.params[num_results:num_results + len(op.operands)]
+    attr_params = form.params[num_results + len(op.operands):]
+    for group, p in zip(op.operands, operand_params):
+        out += _add_optional("state.addOperands", p.name, group.kind == "optional")
     if op.has_properties:
-        out.append("  state.getOrAddProperties<Properties>() = properties;")
-    out.append("  state.addAttributes(attributes);")
-    out.append("  state.addTypes(resultTypes);")
-    out.append("}")
-    if op.infer_result_types:
-        out.append("")
-        out.append(f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, ValueRange operands,")
-        out.append("                  ArrayRef<NamedAttribute> attributes) {")
-        out.append("  state.addOperands(operands);")
-        out.append("  state.addAttributes(attributes);")
-        out.extend(_convert_attributes(op))
-        out.extend(INFER)
-        out.append("}")
-        out.append("")
-        out.append(f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, ValueRange operands,")
-        out.append(f"                  const Properties &{props}, ArrayRef<NamedAttribute> attributes) {{")
-        out.append("  state.addOperands(operands);")
-        if op.has_properties:
-            out.append("  state.getOrAddProperties<Properties>() = properties;")
-        out.append("  state.addAttributes(attributes);")
-        out.extend(INFER)
-        out.append("}")
+        out.append("  Properties &props = state.getOrAddProperties<Properties>();")
+    if op.segmented:
+        sizes = [_segment_size(g, p.name) for g, p in zip(op.operands, operand_params)]
+        out.append(f"  props.operandSegmentSizes = {{{', '.join(sizes)}}};")
+    for attr, p in zip(op.attributes, attr_params):
+        out += _store_attribute(attr, p.name, p.type == attr.storage)
+    out += ["  (void)state.addRegion();" for _ in op.regions]
+    if form.results == "each":
+        for group, p in zip(op.results, result_params):
+            out += _add_optional("state.addTypes", p.name, group.kind == "optional")
+    elif form.results == "range":
+        out.append(f"  state.addTypes({result_params[0].name});")
+    else:
+        out += INFER
+    return out + ["}", ""]
+
+
+def _generic_builders(op: OpDef) -> list[str]:
+    cls = op.cpp_class
+    props = _unused_unless(op.has_properties, "properties")
+    copy_props = ["  state.getOrAddProperties<Properties>() = properties;"] if op.has_properties else []
+    out = [f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, TypeRange resultTypes,",
+           "                  ValueRange operands, ArrayRef<NamedAttribute> attributes) {",
+           "  state.addOperands(operands);",
+           "  state.addAttributes(attributes);",
+           "  state.addTypes(resultTypes);",
+           *_convert_attributes(op),
+           "}",
+           "",
+           f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, TypeRange resultTypes,",
+           f"                  ValueRange operands, const Properties &{props},",
+           "                  ArrayRef<NamedAttribute> attributes) {",
+           "  state.addOperands(operands);",
+           *copy_props,
+           "  state.addAttributes(attributes);",
+           "  state.addTypes(resultTypes);",
+           "}"]
+    if not op.infer_result_types:
+        return out
+    return out + [
+        "",
+        f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, ValueRange operands,",
+        "                  ArrayRef<NamedAttribute> attributes) {",
+        "  state.addOperands(operands);",
+        "  state.addAttributes(attributes);",
+        *_convert_attributes(op),
+        *INFER,
+        "}",
+        "",
+        f"void {cls}::build(OpBuilder & /*builder*/, OperationState &state, ValueRange operands,",
+        f"                  const Properties &{props}, ArrayRef<NamedAttribute> attributes) {{",
+        "  state.addOperands(operands);",
+        *copy_props,
+        "  state.addAttributes(attributes);",
+        *INFER,
+        "}",
+    ]
+
+
+def _builders(op: OpDef) -> list[str]:
+    out = []
+    for form in typed_builders(op):
+        out += _typed_builder(op, form)
+    return out + _generic_builders(op)
 
 
 # --- Verification ------------------------------------------------------------------------
 
 
-def _emit_verify(op: OpDef, out: list[str]) -> None:
-    cls = op.cpp_class
-    out.append(f"LogicalResult {cls}::verifyInvariantsImpl() {{")
-    if op.has_properties and op.attributes:
+def _value_checks(kind: str, groups: list[ValueGroup], getter: str) -> list[str]:
+    if not groups:
+        return []
+    out = ["  {", f"    // One running position over all {kind}s.", "    unsigned index = 0;"]
+    for i, group in enumerate(groups):
+        out += [f"    for (Value value : {getter}({i})) {{",
+                f"      if (failed({group.checker.function}(getOperation(), value.getType(), \"{kind}\", index)))",
+                "        return failure();",
+                "      ++index;",
+                "    }"]
+    return out + ["  }"]
+
+
+def _verify_invariants_impl(op: OpDef) -> list[str]:
+    out = [f"LogicalResult {op.cpp_class}::verifyInvariantsImpl() {{"]
+    if op.attributes:
         out.append("  Properties &prop = getProperties();")
     for attr in op.record_attributes:
         if not attr.optional:
-            out.append(f"  if (!prop.{attr.name})")
-            out.append(f"    return emitOpError(\"requires attribute '{attr.name}'\");")
+            out += [f"  if (!prop.{attr.name})", f"    return emitOpError(\"requires attribute '{attr.name}'\");"]
     for attr in op.attributes:
-        out.append(f"  if (failed({attr.checker.function}(getOperation(), prop.{attr.name}, \"{attr.name}\")))")
-        out.append("    return failure();")
-    for kind, groups, getter in (("operand", op.operands, "getZQDOperands"),
-                                 ("result", op.results, "getZQDResults")):
-        if not groups:
-            continue
-        out.append("  {")
-        out.append(f"    // One running position over all {kind}s.")
-        out.append("    unsigned index = 0;")
-        for i, group in enumerate(groups):
-            out.append(f"    for (Value value : {getter}({i})) {{")
-            out.append(f"      if (failed({group.checker.function}(getOperation(), value.getType(), \"{kind}\", index)))")
-            out.append("        return failure();")
-            out.append("      ++index;")
-            out.append("    }")
-        out.append("  }")
+        out += [f"  if (failed({attr.checker.function}(getOperation(), prop.{attr.name}, \"{attr.name}\")))",
+                "    return failure();"]
+    out += _value_checks("operand", op.operands, "getZQDOperands")
+    out += _value_checks("result", op.results, "getZQDResults")
     for i, region in enumerate(op.regions):
-        out.append(f"  if (getOperation()->getNumRegions() > {i} &&")
-        out.append(f"      failed({region.checker.function}(getOperation(), getOperation()->getRegion({i}),")
-        out.append(f"                                      \"{region.name}\", {i})))")
-        out.append("    return failure();")
+        out += [f"  if (getOperation()->getNumRegions() > {i} &&",
+                f"      failed({region.checker.function}(getOperation(), getOperation()->getRegion({i}),",
+                f"                                      \"{region.name}\", {i})))",
+                "    return failure();"]
     for pred in op.predicates:
-        out.append(f"  if (!({_subst(pred.cpp, op='(*this)')}))")
-        out.append(f"    return emitOpError({_cpp_string('failed to verify that ' + pred.description)});")
-    out.append("  return success();")
-    out.append("}")
-    out.append("")
-    out.append(f"LogicalResult {cls}::verifyInvariants() {{")
-    out.append("  if (failed(verifyInvariantsImpl()))")
-    out.append("    return failure();")
-    out.append("  return verify();" if op.verifier else "  return success();")
-    out.append("}")
+        out += [f"  if (!({_subst(pred.cpp, op='(*this)')}))",
+                f"    return emitOpError({_cpp_string('failed to verify that ' + pred.description)});"]
+    return out + ["  return success();", "}"]
+
+
+def _verify(op: OpDef) -> list[str]:
+    return _verify_invariants_impl(op) + [
+        "",
+        f"LogicalResult {op.cpp_class}::verifyInvariants() {{",
+        "  if (failed(verifyInvariantsImpl()))",
+        "    return failure();",
+        "  return verify();" if op.verifier else "  return success();",
+        "}",
+    ]
+
+
+# --- The file ------------------------------------------------------------------------------
+
+
+def _op_section(op: OpDef) -> list[str]:
+    out = ["", *banner(op), "", *_adaptors(op), ""]
+    if op.has_properties:
+        out += _properties(op) + [""] + _write_properties(op) + [""] + _read_properties(op) + [""]
+    return out + _accessors(op) + [""] + _builders(op) + [""] + _verify(op)
+
+
+def _registration(desc: Description) -> list[str]:
+    out = []
+    if desc.dialect_class:
+        classes = ", ".join(op.cpp_class for op in desc.registered_ops)
+        out += ["", f"void {desc.dialect_class}::registerOperations() {{", f"  addOperations<{classes}>();", "}"]
+    if desc.register_function:
+        out += ["", f"void {desc.register_function}(::vextal::Dialect &dialect) {{"]
+        out += [f"  RegisteredOperationName::insert<{op.cpp_class}>(dialect);" for op in desc.registered_ops]
+        out.append("}")
+    return out
 
 
 def emit(desc: Description) -> str:
-    out: list[str] = []
-    out.append(f"// Generated by tools/opgen from {desc.source_rel}. Do not edit.")
-    out.append("")
-    for inc in desc.source_includes:
-        out.append(f'#include "{inc}"')
+    out = [generated_comment(desc), ""]
+    out += [f'#include "{inc}"' for inc in desc.source_includes]
     if desc.source_includes:
         out.append("")
-    out.append(f"namespace {desc.namespace} {{")
-    out.append("")
-    out.append("// Constraint checkers, one per constraint, shared by the ops below.")
+    out += [f"namespace {desc.namespace} {{", "", "// Constraint checkers, one per constraint, shared by the ops below."]
     for checker in desc.checkers:
-        out.append("")
-        _emit_checker(checker, out)
+        out += [""] + CHECKER_EMITTERS[checker.kind](checker)
     for op in desc.ops:
-        out.append("")
-        out.append("//" + "=" * 70 + "//")
-        out.append(f"// {op.cpp_class} ({op.full_name})")
-        out.append("//" + "=" * 70 + "//")
-        out.append("")
-        _emit_adaptors(op, out)
-        out.append("")
-        if op.has_properties:
-            _emit_properties(op, out)
-            out.append("")
-            _emit_bytecode(op, out)
-            out.append("")
-        _emit_accessors(op, out)
-        out.append("")
-        _emit_builders(op, out)
-        out.append("")
-        _emit_verify(op, out)
-    if desc.dialect_class:
-        out.append("")
-        out.append(f"void {desc.dialect_class}::registerOperations() {{")
-        out.append("  addOperations<" + ", ".join(op.cpp_class for op in desc.ops) + ">();")
-        out.append("}")
-    out.append("")
-    out.append(f"}} // namespace {desc.namespace}")
+        out += _op_section(op)
+    out += _registration(desc)
+    out += ["", f"}} // namespace {desc.namespace}"]
     return "\n".join(out) + "\n"

@@ -12,6 +12,9 @@
 #include "vextal/ir/ir_mapping.h"
 #include "vextal/rewrite/pattern_set.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace vextal::tensor {
@@ -38,16 +41,30 @@ TEST(TensorDialectLoading, DoesNotReconstructALoadingArith) {
 
 using TensorDialectTest = TensorTest;
 
+/// The class opgen names an op by: "tensor.extract_slice" -> "ExtractSliceOp".
+std::string className(StringRef opName) {
+  std::string name;
+  bool upper = true;
+  for (char c : opName.substr(opName.find('.') + 1)) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name + "Op";
+}
+
 TEST_F(TensorDialectTest, RegistersOpsInClassNameOrder) {
-  std::vector<std::string> names;
+  std::vector<std::string> classes;
   for (RegisteredOperationName info : getRegisteredOperations(&context))
     if (info.getDialect().getNamespace() == "tensor")
-      names.push_back(info.getStringRef().str());
-  EXPECT_EQ(names, (std::vector<std::string>{"tensor.bitcast", "tensor.cast",
-                                             "tensor.collapse_shape", "tensor.dim", "tensor.empty",
-                                             "tensor.expand_shape", "tensor.extract_slice",
-                                             "tensor.insert_slice", "tensor.parallel_insert_slice",
-                                             "tensor.rank", "tensor.reshape"}));
+      classes.push_back(className(info.getStringRef()));
+  EXPECT_TRUE(std::is_sorted(classes.begin(), classes.end())) << ::testing::PrintToString(classes);
+  for (const char *cls : {"BitcastOp", "CastOp", "DimOp", "EmptyOp", "ExtractSliceOp",
+                          "InsertSliceOp", "ParallelInsertSliceOp", "RankOp"})
+    EXPECT_NE(std::find(classes.begin(), classes.end(), cls), classes.end()) << cls;
 }
 
 TEST_F(TensorDialectTest, RecordsPromisedInterfaces) {

@@ -2,7 +2,7 @@
 
 #include "unittests/tensor/tensor_test_fixture.h"
 
-#include "tensor/reshape_ops.h"
+#include "tensor/tensor_ops.h"
 #include "vextal/dialects/affine/affine_ops.h"
 #include "vextal/dialects/arith/arith_ops.h"
 #include "vextal/dialects/func/func_ops.h"

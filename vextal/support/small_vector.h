@@ -169,9 +169,28 @@ public:
       growTo(n);
   }
 
+  // Appends without insert(end(), ...): g++ -O1 takes the unused inline
+  // storage that end() points at for a read of uninitialised memory.
   template <typename It>
   requires std::input_iterator<It>
-  void append(It first, It last) { insert(end(), first, last); }
+  void append(It first, It last) {
+    if constexpr (std::is_pointer_v<It>) {
+      if (first != last && isInside(&*first)) {
+        SmallVector<T, 0> copy(first, last);
+        return append(std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
+      }
+    }
+    if constexpr (std::forward_iterator<It>) {
+      size_t oldSize = size();
+      size_t count = static_cast<size_t>(std::distance(first, last));
+      reserve(checkedAdd(oldSize, count));
+      std::uninitialized_copy(first, last, begin() + oldSize);
+      header.size = oldSize + count;
+    } else {
+      for (; first != last; ++first)
+        emplace_back(*first);
+    }
+  }
   void append(size_t count, const T &value) {
     // Not through insert(end(), ...): g++ -O2 takes a pointer to the unused
     // inline storage for a read of uninitialised memory.

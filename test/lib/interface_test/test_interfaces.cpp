@@ -20,12 +20,7 @@ namespace vextal::test {
 namespace {
 
 void addTestOps(VextalContext *, TestDialect *dialect) {
-  RegisteredOperationName::insert<CastLikeOp>(*dialect);
-  RegisteredOperationName::insert<OffsetSizeStrideOp>(*dialect);
-  RegisteredOperationName::insert<DimOfOp>(*dialect);
-  RegisteredOperationName::insert<ElementTypeOp>(*dialect);
-  RegisteredOperationName::insert<ReifyShapeOp>(*dialect);
-  RegisteredOperationName::insert<ReifyFirstOp>(*dialect);
+  addInterfaceTestOps(*dialect);
 }
 
 /// The reified extent read by `dim`, a "tensor.dim" of a result of `owner`;

@@ -38,9 +38,7 @@ OpResult InParallelOp::getParentResult(int64_t idx) {
 namespace {
 
 void addTestOps(VextalContext *, TestDialect *dialect) {
-  RegisteredOperationName::insert<ParallelLoopOp>(*dialect);
-  RegisteredOperationName::insert<InParallelOp>(*dialect);
-  RegisteredOperationName::insert<RankReduceOp>(*dialect);
+  addSliceTestOps(*dialect);
 }
 
 /// The value the helper named by `op` gives, or null when it fails.

@@ -24,9 +24,7 @@ using Cmp = ValueBoundsConstraintSet::ComparisonOperator;
 namespace {
 
 void addTestOps(VextalContext *, TestDialect *dialect) {
-  RegisteredOperationName::insert<ReifyBoundOp>(*dialect);
-  RegisteredOperationName::insert<CompareOp>(*dialect);
-  RegisteredOperationName::insert<BoundedOp>(*dialect);
+  addValueBoundsTestOps(*dialect);
 }
 
 std::optional<int64_t> getDim(Operation *op, StringRef name) {
