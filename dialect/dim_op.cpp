@@ -82,6 +82,11 @@ OpFoldResult DimOp::fold(FoldAdaptor adaptor) {
 
   // Producers that know their dynamic extents. A slice that drops
   // dimensions has sizes that no longer line up with the result's.
+  if (auto generate = getSource().getDefiningOp<GenerateOp>()) {
+    unsigned operand = sourceType.getDynamicDimIndex(static_cast<unsigned>(dim));
+    if (operand < generate.getDynamicExtents().size())
+      return generate.getDynamicExtents()[operand];
+  }
   if (auto slice = getSource().getDefiningOp<ExtractSliceOp>()) {
     unsigned idx = static_cast<unsigned>(dim);
     if (slice.getType().getRank() == slice.getSourceType().getRank() && slice.isDynamicSize(idx))

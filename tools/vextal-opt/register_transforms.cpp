@@ -2,6 +2,7 @@
 
 #include "tools/vextal-opt/register_transforms.h"
 
+#include "test/lib/element_test/element_test.h"
 #include "test/lib/interface_test/test_interfaces.h"
 #include "test/lib/slice_test/slice_test.h"
 #include "test/lib/value_bounds_test/test_value_bounds.h"
@@ -31,6 +32,10 @@ void registerOptTransforms(TransformRegistry &transforms) {
                  [](Operation *root, const OptOptions &) {
                    return test::runTestFoldConstantExtractSlice(root);
                  });
+  transforms.add(
+      "test-fold-collapse-extract",
+      "read extracts of collapsed tensors from their sources (populateFoldCollapseExtractPatterns)",
+      [](Operation *root, const OptOptions &) { return test::runTestFoldCollapseExtract(root); });
   transforms.add(
       "test-rank-reducing-slices",
       "replace each test.rank_reduce by the rank-reducing slice helpers' value",

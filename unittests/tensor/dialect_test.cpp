@@ -160,6 +160,16 @@ TEST_F(TensorDialectTest, CanonicalizationPatternsInOrder) {
         "(anonymous namespace)::FoldEmptyTensorWithDimOp",
         "(anonymous namespace)::ReplaceEmptyTensorStaticShapeDims"}},
       {"tensor.rank", {}},
+      {"tensor.extract", {"(anonymous namespace)::ExtractFromTensorCast"}},
+      {"tensor.from_elements", {"(anonymous namespace)::ExtractElementFromIndexCast"}},
+      {"tensor.generate",
+       {"(anonymous namespace)::ExtractFromTensorGenerate",
+        "(anonymous namespace)::StaticTensorGenerate"}},
+      {"tensor.gather", {}},
+      {"tensor.insert", {}},
+      {"tensor.scatter", {}},
+      {"tensor.splat", {}},
+      {"tensor.yield", {}},
   };
   for (const Case &c : cases) {
     RewritePatternSet set(&context);

@@ -93,10 +93,16 @@ LogicalResult OpTrait::impl::verifyOperandSizeAttr(Operation *op, StringRef size
   return success();
 }
 
-LogicalResult OpTrait::impl::verifySingleBlock(Operation *op) {
-  for (Region &region : op->getRegions())
+LogicalResult OpTrait::impl::verifySingleBlock(Operation *op, bool requireNonEmptyBlock) {
+  for (Region &region : op->getRegions()) {
+    if (region.empty())
+      continue;
     if (region.getNumBlocks() > 1)
-      return op->emitOpError() << "requires a single block region";
+      return op->emitOpError() << "expects region #" << region.getRegionNumber()
+                               << " to have 0 or 1 blocks";
+    if (requireNonEmptyBlock && region.front().empty())
+      return op->emitOpError() << "expects a non-empty block";
+  }
   return success();
 }
 
@@ -118,9 +124,11 @@ LogicalResult OpTrait::impl::verifyParentOneOf(Operation *op, ArrayRef<TypeID> p
   if (parentNames.size() == 1) {
     diag << "expects parent op '" << parentNames[0] << "'";
   } else {
-    diag << "expects parent op to be one of ";
+    // One quoted list: "to be one of 'a, b'".
+    diag << "expects parent op to be one of '";
     for (size_t i = 0; i != parentNames.size(); ++i)
-      diag << (i ? ", '" : "'") << parentNames[i] << "'";
+      diag << (i ? ", " : "") << parentNames[i];
+    diag << "'";
   }
   return diag;
 }
@@ -134,9 +142,14 @@ LogicalResult OpTrait::impl::verifyImplicitTerminator(Operation *op, TypeID term
     if (block.empty())
       return op->emitOpError() << "expects a non-empty block";
     Operation &last = block.back();
-    if (!last.isRegistered() || last.getName().getTypeID() != terminatorID)
-      return op->emitOpError() << "expects regions to end with '" << terminatorName << "', found '"
-                               << last.getName().getStringRef() << "'";
+    if (!last.isRegistered() || last.getName().getTypeID() != terminatorID) {
+      InFlightDiagnostic diag = op->emitOpError()
+                                << "expects regions to end with '" << terminatorName
+                                << "', found '" << last.getName().getStringRef() << "'";
+      diag.attachNote() << "in custom textual format, the absence of terminator implies '"
+                        << terminatorName << "'";
+      return diag;
+    }
   }
   return success();
 }

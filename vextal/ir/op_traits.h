@@ -44,7 +44,7 @@ LogicalResult verifyAtLeastNOperands(Operation *op, unsigned numOperands);
 /// The segment sizes (read through getInherentAttr, else the attribute
 /// dictionary) are non-negative and sum to the operand count.
 LogicalResult verifyOperandSizeAttr(Operation *op, StringRef sizeAttrName);
-LogicalResult verifySingleBlock(Operation *op);
+LogicalResult verifySingleBlock(Operation *op, bool requireNonEmptyBlock);
 LogicalResult verifyIsTerminator(Operation *op);
 LogicalResult verifyParentOneOf(Operation *op, ArrayRef<TypeID> parentIDs,
                                 ArrayRef<StringRef> parentNames);
@@ -169,14 +169,19 @@ public:
   }
 };
 
-/// Every region has at most one block (an empty region passes).
+template <typename ConcreteType> class NoTerminator;
+
+/// Every region has at most one block (an empty region passes); unless the op
+/// has no terminator, that block holds at least one operation.
 template <typename ConcreteType> class SingleBlock : public TraitBase<ConcreteType, SingleBlock> {
 public:
   Block *getBody(unsigned regionIndex = 0) {
     Region &region = this->getOperation()->getRegion(regionIndex);
     return region.empty() ? nullptr : &region.front();
   }
-  static LogicalResult verifyTrait(Operation *op) { return impl::verifySingleBlock(op); }
+  static LogicalResult verifyTrait(Operation *op) {
+    return impl::verifySingleBlock(op, !ConcreteType::template hasTrait<NoTerminator>());
+  }
 };
 
 /// In the second phase, the single block of each region must end with a

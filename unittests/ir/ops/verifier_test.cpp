@@ -155,7 +155,7 @@ const MessageCase messageCases[] = {
        op->getRegion(0).emplaceBlock();
        op->getRegion(0).emplaceBlock();
      },
-     "'tops.region' op requires a single block region"},
+     "'tops.region' op expects region #0 to have 0 or 1 blocks"},
     {"implicit_terminator",
      [](VerifierTest &t) {
        RegionOp op = RegionOp::create(t.builder, t.loc);
