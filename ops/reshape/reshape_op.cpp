@@ -5,6 +5,7 @@
 #include "vextal/asm/op_asm_printer.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/dense_elements.h"
+#include "vextal/rewrite/matchers.h"
 
 namespace vextal::tensor {
 
@@ -69,6 +70,30 @@ LogicalResult ReshapeOp::verify() {
   return success();
 }
 
+/// Whether `shape` is an element list that gives each extent of `type`, the
+/// type of `source`: a constant equal to a static extent, or the "tensor.dim"
+/// of `source` at that dimension.
+static bool shapeRepeatsExtents(Value shape, Value source, RankedTensorType type) {
+  auto fromElements = shape.getDefiningOp<FromElementsOp>();
+  if (!fromElements || static_cast<int64_t>(fromElements.getElements().size()) != type.getRank())
+    return false;
+  for (auto [dim, element] : enumerate(fromElements.getElements())) {
+    int64_t extent = type.getDimSize(static_cast<unsigned>(dim));
+    APInt constant;
+    if (matchPattern(element, m_ConstantInt(&constant))) {
+      if (ShapedType::isDynamic(extent) || constant.getBitWidth() > 64 ||
+          constant.getSExtValue() != extent)
+        return false;
+      continue;
+    }
+    auto dimOp = element.getDefiningOp<DimOp>();
+    if (!dimOp || dimOp.getSource() != source ||
+        dimOp.getConstantIndex() != std::optional<int64_t>(static_cast<int64_t>(dim)))
+      return false;
+  }
+  return true;
+}
+
 OpFoldResult ReshapeOp::fold(FoldAdaptor adaptor) {
   if (auto constant = dyn_cast_or_null<DenseElementsAttr>(adaptor.getSource()))
     if (DenseElementsAttr reshaped = reshapeConstantSource(constant, getResultType()))
@@ -85,6 +110,8 @@ OpFoldResult ReshapeOp::fold(FoldAdaptor adaptor) {
   if (!sourceType || sourceType != getResultType())
     return {};
   if (sourceType.getRank() <= 1)
+    return getSource();
+  if (shapeRepeatsExtents(getShape(), getSource(), sourceType))
     return getSource();
   return {};
 }

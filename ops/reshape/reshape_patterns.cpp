@@ -1,8 +1,9 @@
 //===- reshape_patterns.cpp - expand_shape and collapse_shape canonicalisation ===//
 //
 // Consecutive reshapes compose into one (or into a cast), constant output
-// shapes become static extents, reshapes of splat constants become
-// constants, and a collapse reads through a cast that only hides extents.
+// shapes become static extents, reshapes of splat constants, splats and
+// element lists become new ones of the reshaped type, and a collapse reads
+// through a cast that only hides extents.
 //
 // Every pattern reads shapes through the groups only after
 // getCheckedReassociation: canonicalisation may run on unverified IR.
@@ -442,18 +443,59 @@ struct FoldReshapeWithConstant : public OpRewritePattern<ReshapeOpTy> {
   }
 };
 
+/// reshape(splat(x)) => splat(x) of the reshaped type.
+template <typename ReshapeOpTy> struct FoldReshapeWithSplat : public OpRewritePattern<ReshapeOpTy> {
+  using OpRewritePattern<ReshapeOpTy>::OpRewritePattern;
+
+  LogicalResult matchAndRewrite(ReshapeOpTy reshapeOp, PatternRewriter &rewriter) const override {
+    auto splatOp = reshapeOp.getSrc().template getDefiningOp<SplatOp>();
+    if (!splatOp || !splatOp.getType().hasStaticShape())
+      return failure();
+    // A static source has a static result; a reshape nobody verified may not.
+    auto resultType = dyn_cast<RankedTensorType>(reshapeOp.getResult().getType());
+    if (!resultType || !resultType.hasStaticShape())
+      return failure();
+    rewriter.replaceOpWithNewOp<SplatOp>(reshapeOp, TypeRange(resultType),
+                                         ValueRange(splatOp.getInput()),
+                                         ArrayRef<NamedAttribute>());
+    return success();
+  }
+};
+
+/// reshape(from_elements(x...)) => from_elements(x...) of the reshaped type.
+template <typename ReshapeOpTy>
+struct FoldReshapeWithFromElements : public OpRewritePattern<ReshapeOpTy> {
+  using OpRewritePattern<ReshapeOpTy>::OpRewritePattern;
+
+  LogicalResult matchAndRewrite(ReshapeOpTy reshapeOp, PatternRewriter &rewriter) const override {
+    auto fromElementsOp = reshapeOp.getSrc().template getDefiningOp<FromElementsOp>();
+    if (!fromElementsOp)
+      return failure();
+    auto resultType = dyn_cast<RankedTensorType>(reshapeOp.getResult().getType());
+    if (!resultType || !resultType.hasStaticShape() ||
+        resultType.tryGetNumElements() !=
+            std::optional<int64_t>(fromElementsOp.getElements().size()))
+      return failure();
+    rewriter.replaceOpWithNewOp<FromElementsOp>(reshapeOp, Type(resultType),
+                                                fromElementsOp.getElements());
+    return success();
+  }
+};
+
 } // namespace
 
 void ExpandShapeOp::getCanonicalizationPatterns(RewritePatternSet &results,
                                                 VextalContext *context) {
   results.add<ComposeReassociativeReshapeOps<ExpandShapeOp, ReshapeOpKind::kExpand>,
               ComposeExpandOfCollapseOp, ConvertToStaticExpandShape,
-              FoldReshapeWithConstant<ExpandShapeOp>>(context);
+              FoldReshapeWithConstant<ExpandShapeOp>, FoldReshapeWithSplat<ExpandShapeOp>,
+              FoldReshapeWithFromElements<ExpandShapeOp>>(context);
 }
 
 void CollapseShapeOp::getCanonicalizationPatterns(RewritePatternSet &results,
                                                   VextalContext *context) {
   results.add<ComposeReassociativeReshapeOps<CollapseShapeOp, ReshapeOpKind::kCollapse>,
               ComposeCollapseOfExpandOp, FoldReshapeWithConstant<CollapseShapeOp>,
+              FoldReshapeWithSplat<CollapseShapeOp>, FoldReshapeWithFromElements<CollapseShapeOp>,
               FoldCollapseOfCastOp>(context);
 }

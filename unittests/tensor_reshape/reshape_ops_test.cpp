@@ -279,12 +279,16 @@ TEST_F(ReshapeTest, CanonicalizationPatternsInOrder) {
         "(vextal::ReshapeOpKind)0>",
         "(anonymous namespace)::ComposeExpandOfCollapseOp",
         "(anonymous namespace)::ConvertToStaticExpandShape",
-        "(anonymous namespace)::FoldReshapeWithConstant<vextal::tensor::ExpandShapeOp>"}},
+        "(anonymous namespace)::FoldReshapeWithConstant<vextal::tensor::ExpandShapeOp>",
+        "(anonymous namespace)::FoldReshapeWithSplat<vextal::tensor::ExpandShapeOp>",
+        "(anonymous namespace)::FoldReshapeWithFromElements<vextal::tensor::ExpandShapeOp>"}},
       {"tensor.collapse_shape",
        {"(anonymous namespace)::ComposeReassociativeReshapeOps<vextal::tensor::CollapseShapeOp, "
         "(vextal::ReshapeOpKind)1>",
         "(anonymous namespace)::ComposeCollapseOfExpandOp",
         "(anonymous namespace)::FoldReshapeWithConstant<vextal::tensor::CollapseShapeOp>",
+        "(anonymous namespace)::FoldReshapeWithSplat<vextal::tensor::CollapseShapeOp>",
+        "(anonymous namespace)::FoldReshapeWithFromElements<vextal::tensor::CollapseShapeOp>",
         "(anonymous namespace)::FoldCollapseOfCastOp"}},
       {"tensor.reshape", {}},
   };
