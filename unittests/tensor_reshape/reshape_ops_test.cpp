@@ -319,5 +319,37 @@ func.func @f() -> (tensor<6xi32>, tensor<2x3xi32>) {
   EXPECT_EQ(str(constant.getValueAttr()), "dense<7> : tensor<6xi32>");
 }
 
+// The canonicaliser folds an element list of constants into a constant
+// before it reaches the reshape; the reshape's own fold still reads it.
+TEST_F(ReshapeTest, ReshapeFoldReadsAnElementListOfConstants) {
+  module = parse(R"(
+func.func @f(%t: tensor<2x3xf32>) -> (tensor<2x3xf32>, tensor<2x3xf32>) {
+  %c2 = arith.constant 2 : index
+  %c3 = arith.constant 3 : index
+  %s = tensor.from_elements %c2, %c3 : tensor<2xindex>
+  %0 = tensor.reshape %t(%s) : (tensor<2x3xf32>, tensor<2xindex>) -> tensor<2x3xf32>
+  %w = tensor.from_elements %c3, %c2 : tensor<2xindex>
+  %1 = tensor.reshape %t(%w) : (tensor<2x3xf32>, tensor<2xindex>) -> tensor<2x3xf32>
+  func.return %0, %1 : tensor<2x3xf32>, tensor<2x3xf32>
+})");
+  ASSERT_TRUE(module);
+  for (auto [nth, folds] : {std::pair{0u, true}, std::pair{1u, false}}) {
+    Operation *reshape = nullptr;
+    unsigned seen = 0;
+    module->walk([&](Operation *op) {
+      if (op->getName().getStringRef() == "tensor.reshape" && seen++ == nth)
+        reshape = op;
+    });
+    ASSERT_TRUE(reshape);
+    SmallVector<OpFoldResult> results;
+    SmallVector<Attribute> constants(reshape->getNumOperands());
+    EXPECT_EQ(succeeded(reshape->fold(constants, results)), folds) << nth;
+    if (folds) {
+      ASSERT_EQ(results.size(), 1u);
+      EXPECT_EQ(results[0].getValue(), reshape->getOperand(0));
+    }
+  }
+}
+
 } // namespace
 } // namespace vextal::tensor
