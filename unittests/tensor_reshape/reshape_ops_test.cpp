@@ -335,9 +335,9 @@ func.func @f(%t: tensor<2x3xf32>) -> (tensor<2x3xf32>, tensor<2x3xf32>) {
   ASSERT_TRUE(module);
   for (auto [nth, folds] : {std::pair{0u, true}, std::pair{1u, false}}) {
     Operation *reshape = nullptr;
-    unsigned seen = 0;
+    unsigned seen = 0, wanted = nth;
     module->walk([&](Operation *op) {
-      if (op->getName().getStringRef() == "tensor.reshape" && seen++ == nth)
+      if (op->getName().getStringRef() == "tensor.reshape" && seen++ == wanted)
         reshape = op;
     });
     ASSERT_TRUE(reshape);
