@@ -15,6 +15,7 @@
 #include "vextal/analysis/value_bounds_constraint_set.h"
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/dialect_registry.h"
+#include "vextal/utils/reshape_utils.h"
 
 namespace vextal::tensor {
 namespace {
@@ -35,6 +36,25 @@ struct CastOpInterface : public ValueBoundsOpInterface::ExternalModel<CastOpInte
         !isa<RankedTensorType>(castOp.getType()))
       return;
     cstr.bound(value)[dim] == cstr.getExpr(castOp.getSource(), dim);
+  }
+};
+
+struct CollapseShapeOpInterface
+    : public ValueBoundsOpInterface::ExternalModel<CollapseShapeOpInterface, CollapseShapeOp> {
+  void populateBoundsForShapedValueDim(Operation *op, Value value, int64_t dim,
+                                       ValueBoundsConstraintSet &cstr) const {
+    // Extent `dim` is the product of the source extents its group merges;
+    // the analysis turns a product of two unknowns into an opaque column.
+    auto collapseOp = cast<CollapseShapeOp>(op);
+    SmallVector<ReassociationIndices, 4> groups = collapseOp.getReassociationIndices();
+    if (dim < 0 || static_cast<size_t>(dim) >= groups.size() ||
+        groups[static_cast<size_t>(dim)].empty())
+      return;
+    const ReassociationIndices &group = groups[static_cast<size_t>(dim)];
+    AffineExpr product = cstr.getExpr(collapseOp.getSrc(), group.front());
+    for (int64_t sourceDim : ArrayRef<int64_t>(group).drop_front())
+      product = product * cstr.getExpr(collapseOp.getSrc(), sourceDim);
+    cstr.bound(value)[dim] == product;
   }
 };
 
@@ -59,6 +79,14 @@ struct EmptyOpInterface : public ValueBoundsOpInterface::ExternalModel<EmptyOpIn
   }
 };
 
+struct ExpandShapeOpInterface
+    : public ValueBoundsOpInterface::ExternalModel<ExpandShapeOpInterface, ExpandShapeOp> {
+  void populateBoundsForShapedValueDim(Operation *op, Value value, int64_t dim,
+                                       ValueBoundsConstraintSet &cstr) const {
+    boundExtentByEntry(cstr, value, dim, cast<ExpandShapeOp>(op).getMixedOutputShape());
+  }
+};
+
 struct ExtractSliceOpInterface
     : public ValueBoundsOpInterface::ExternalModel<ExtractSliceOpInterface, ExtractSliceOp> {
   void populateBoundsForShapedValueDim(Operation *op, Value value, int64_t dim,
@@ -69,6 +97,20 @@ struct ExtractSliceOpInterface
     SmallVector<OpFoldResult> sizes = sliceOp.getMixedSizes();
     boundExtentByEntry(cstr, value, dim,
                        detail::withoutDroppedDims<OpFoldResult>(sizes, sliceOp.getDroppedDims()));
+  }
+};
+
+struct PadOpInterface : public ValueBoundsOpInterface::ExternalModel<PadOpInterface, PadOp> {
+  void populateBoundsForShapedValueDim(Operation *op, Value value, int64_t dim,
+                                       ValueBoundsConstraintSet &cstr) const {
+    // Extent `dim` is the source's plus the low and the high amount.
+    auto padOp = cast<PadOp>(op);
+    SmallVector<OpFoldResult> low = padOp.getMixedLowPad(), high = padOp.getMixedHighPad();
+    size_t d = static_cast<size_t>(dim);
+    if (dim < 0 || d >= low.size() || d >= high.size())
+      return;
+    cstr.bound(value)[dim] ==
+        (cstr.getExpr(padOp.getSource(), dim) + cstr.getExpr(low[d])) + cstr.getExpr(high[d]);
   }
 };
 
@@ -85,9 +127,12 @@ struct RankOpInterface : public ValueBoundsOpInterface::ExternalModel<RankOpInte
 /// dialect made one, counts as kept before its model joins the op.
 void attachModels(VextalContext *context, TensorDialect *) {
   CastOp::attachInterface<CastOpInterface>(*context);
+  CollapseShapeOp::attachInterface<CollapseShapeOpInterface>(*context);
   DimOp::attachInterface<DimOpInterface>(*context);
   EmptyOp::attachInterface<EmptyOpInterface>(*context);
+  ExpandShapeOp::attachInterface<ExpandShapeOpInterface>(*context);
   ExtractSliceOp::attachInterface<ExtractSliceOpInterface>(*context);
+  PadOp::attachInterface<PadOpInterface>(*context);
   RankOp::attachInterface<RankOpInterface>(*context);
 }
 

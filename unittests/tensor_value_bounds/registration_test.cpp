@@ -17,9 +17,11 @@
 namespace vextal::tensor {
 namespace {
 
-/// The ops that get a model, in the order they get it.
-const std::vector<std::string> kModelledOps = {"tensor.cast", "tensor.dim", "tensor.empty",
-                                               "tensor.extract_slice", "tensor.rank"};
+/// The ops that get a model, in the order they get it (also the order the
+/// dialect registers them in).
+const std::vector<std::string> kModelledOps = {
+    "tensor.cast",         "tensor.collapse_shape", "tensor.dim", "tensor.empty",
+    "tensor.expand_shape", "tensor.extract_slice",  "tensor.pad", "tensor.rank"};
 
 /// The tensor ops of `context` that answer ValueBoundsOpInterface, in
 /// registration order.
@@ -104,13 +106,16 @@ TEST(TensorValueBoundsRegistration, KeepsTheDialectsPromises) {
         d->hasPromisedInterface<ValueBoundsOpInterface, DimOp>(),
         d->hasPromisedInterface<ValueBoundsOpInterface, EmptyOp>(),
         d->hasPromisedInterface<ValueBoundsOpInterface, ExtractSliceOp>(),
+        d->hasPromisedInterface<ValueBoundsOpInterface, PadOp>(),
         d->hasPromisedInterface<ValueBoundsOpInterface, RankOp>(),
     };
   };
-  EXPECT_EQ(promised(plainDialect), std::vector<bool>(5, true));
-  EXPECT_EQ(promised(dialect), std::vector<bool>(5, false));
-  // The promises of other interfaces stay.
-  EXPECT_EQ(dialect->getNumPromisedInterfaces(), plainDialect->getNumPromisedInterfaces() - 5);
+  EXPECT_EQ(promised(plainDialect), std::vector<bool>(6, true));
+  EXPECT_EQ(promised(dialect), std::vector<bool>(6, false));
+  // The two reshapes had no promise; the promises of other interfaces stay.
+  EXPECT_FALSE((plainDialect->hasPromisedInterface<ValueBoundsOpInterface, CollapseShapeOp>()));
+  EXPECT_FALSE((plainDialect->hasPromisedInterface<ValueBoundsOpInterface, ExpandShapeOp>()));
+  EXPECT_EQ(dialect->getNumPromisedInterfaces(), plainDialect->getNumPromisedInterfaces() - 6);
 }
 
 using TensorValueBoundsRegistrationDeathTest = ::testing::Test;
