@@ -4,7 +4,6 @@
 
 #include "vextal/asm/parser_state.h"
 #include "vextal/ir/block.h"
-#include "vextal/ir/context_impl.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/region.h"
 
@@ -149,7 +148,6 @@ LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig
                                 StringRef sourceName) {
   std::shared_ptr<SourceBuffer> buffer = makeBuffer(text, config, sourceName);
   detail::ParserState state(*buffer, config.getContext());
-  detail::OperationAllocator::BatchScope batch(config.getContext()->getImpl().operationAllocator);
   return detail::parseOperations(state, block);
 }
 
