@@ -43,6 +43,17 @@ GenValue someRankedTensor(Gen &g, bool needElements = false) {
   return g.tensorOfType(g.typeOf(g.pickElementType(), extents), extents);
 }
 
+/// A ranked tensor of rank 1 or more in scope (with elements when
+/// `needElements`), if there is one.
+std::optional<GenValue> rankedTensorWithDims(Gen &g, bool needElements = false) {
+  std::vector<GenValue> found = g.tensors([&](const GenValue &value) {
+    return isRanked(value) && !value.extents.empty() && (!needElements || hasElements(value));
+  });
+  if (found.empty())
+    return std::nullopt;
+  return g.pick(found);
+}
+
 /// Index SSA names holding an in-bounds position of each extent.
 std::vector<std::string> inBoundsIndices(Gen &g, const std::vector<int64_t> &extents) {
   std::vector<std::string> names;
@@ -375,11 +386,10 @@ struct Gathering {
 
 /// A tensor of rank 1 or more in scope and a random gathering of it.
 std::optional<std::pair<GenValue, Gathering>> randomGathering(Gen &g) {
-  std::vector<GenValue> tensors =
-      g.tensors([](const GenValue &value) { return isRanked(value) && !value.extents.empty(); });
-  if (tensors.empty())
+  std::optional<GenValue> tensorInScope = rankedTensorWithDims(g);
+  if (!tensorInScope)
     return std::nullopt;
-  GenValue tensor = g.pick(tensors);
+  GenValue tensor = *tensorInScope;
   Gathering gathering;
   gathering.dims = someDims(g, static_cast<int64_t>(tensor.extents.size()));
   gathering.indices = someIndices(g, gathering.dims);
@@ -419,11 +429,10 @@ void generateScatter(Gen &g) {
 }
 
 void generateConcat(Gen &g) {
-  std::vector<GenValue> firsts =
-      g.tensors([](const GenValue &value) { return isRanked(value) && !value.extents.empty(); });
-  if (firsts.empty())
+  std::optional<GenValue> firstInScope = rankedTensorWithDims(g);
+  if (!firstInScope)
     return;
-  GenValue first = g.pick(firsts);
+  GenValue first = *firstInScope;
   size_t dim = static_cast<size_t>(g.uniform(0, static_cast<int64_t>(first.extents.size()) - 1));
   std::vector<GenValue> inputs = {first};
   std::vector<int64_t> extents = first.extents;
@@ -471,6 +480,130 @@ void generatePad(Gen &g) {
   g.define(result);
 }
 
+/// `value` (at least 1) as a product of 1 to `maxParts` random factors.
+std::vector<int64_t> randomFactors(Gen &g, int64_t value, int64_t maxParts) {
+  std::vector<int64_t> factors;
+  for (int64_t parts = g.uniform(1, maxParts); parts > 1; --parts) {
+    std::vector<int64_t> divisors;
+    for (int64_t d = 1; d <= value; ++d)
+      if (value % d == 0)
+        divisors.push_back(d);
+    int64_t factor = g.pick(divisors);
+    factors.push_back(factor);
+    value /= factor;
+  }
+  factors.push_back(value);
+  return factors;
+}
+
+std::string groupsSyntax(const std::vector<std::vector<int64_t>> &groups) {
+  std::vector<std::string> items;
+  for (const auto &group : groups) {
+    std::vector<std::string> indices;
+    for (int64_t index : group)
+      indices.push_back(std::to_string(index));
+    items.push_back("[" + joined(indices) + "]");
+  }
+  return "[" + joined(items) + "]";
+}
+
+void generateExpandShape(Gen &g) {
+  std::optional<GenValue> sourceInScope = rankedTensorWithDims(g, /*needElements=*/true);
+  if (!sourceInScope)
+    return;
+  GenValue source = *sourceInScope;
+  // Each source extent splits into a group of factors; a dynamic source
+  // extent needs a dynamic extent in its group, a static one none.
+  std::vector<std::vector<int64_t>> groups;
+  std::vector<int64_t> extents, shape;
+  std::vector<MixedEntry> outputShape;
+  for (size_t d = 0; d != source.extents.size(); ++d) {
+    std::vector<int64_t> factors = randomFactors(g, source.extents[d], 3);
+    bool dynamic = source.type.shape[d] < 0;
+    size_t forced = static_cast<size_t>(g.uniform(0, static_cast<int64_t>(factors.size()) - 1));
+    groups.emplace_back();
+    for (size_t i = 0; i != factors.size(); ++i) {
+      groups.back().push_back(static_cast<int64_t>(extents.size()));
+      extents.push_back(factors[i]);
+      bool dynamicHere = dynamic && (i == forced || g.chance(30));
+      shape.push_back(dynamicHere ? -1 : factors[i]);
+      outputShape.push_back(dynamicHere ? MixedEntry{factors[i], g.indexOf(factors[i]).name}
+                                        : MixedEntry{factors[i], ""});
+    }
+  }
+  GenType type = GenType::tensor(source.type.element, shape);
+  GenValue result{g.freshName("expanded"), type, extents, {}};
+  g.emit(result.name + " = tensor.expand_shape " + source.name + " " + groupsSyntax(groups) +
+         " output_shape " + printMixedList(outputShape) + " : " + source.type.str() + " into " +
+         type.str());
+  g.define(result);
+}
+
+void generateCollapseShape(Gen &g) {
+  std::optional<GenValue> sourceInScope = rankedTensorWithDims(g);
+  if (!sourceInScope)
+    return;
+  GenValue source = *sourceInScope;
+  // Consecutive non-empty groups; a group collapses to the product of its
+  // extents, dynamic when any of them is.
+  std::vector<std::vector<int64_t>> groups(1);
+  std::vector<int64_t> extents, shape;
+  for (size_t d = 0; d != source.extents.size(); ++d) {
+    if (!groups.back().empty() && g.chance(50))
+      groups.emplace_back();
+    groups.back().push_back(static_cast<int64_t>(d));
+  }
+  for (const auto &group : groups) {
+    int64_t extent = 1;
+    bool dynamic = false;
+    for (int64_t d : group) {
+      extent *= source.extents[d];
+      dynamic = dynamic || source.type.shape[d] < 0;
+    }
+    extents.push_back(extent);
+    shape.push_back(dynamic ? -1 : extent);
+  }
+  GenType type = GenType::tensor(source.type.element, shape);
+  GenValue result{g.freshName("collapsed"), type, extents, {}};
+  g.emit(result.name + " = tensor.collapse_shape " + source.name + " " + groupsSyntax(groups) +
+         " : " + source.type.str() + " into " + type.str());
+  g.define(result);
+}
+
+void generateReshape(Gen &g) {
+  std::vector<GenValue> sources =
+      g.tensors([](const GenValue &value) { return value.type.isTensor() && hasElements(value); });
+  if (sources.empty())
+    return;
+  GenValue source = g.pick(sources);
+  int64_t count = 1;
+  for (int64_t extent : source.extents)
+    count *= extent;
+  std::vector<int64_t> extents = randomFactors(g, count, 3);
+  GenType type = g.typeOf(source.type.element, extents);
+  // The shape: a constant, or a tensor of index values known to hold it.
+  std::vector<std::string> literals;
+  for (int64_t extent : extents)
+    literals.push_back(std::to_string(extent));
+  GenType shapeType =
+      GenType::tensor(g.chance(50) ? "index" : "i32", {static_cast<int64_t>(extents.size())});
+  GenValue shapeValue{g.freshName("shape"), shapeType, {static_cast<int64_t>(extents.size())}, {}};
+  if (shapeType.element == "index" && g.chance(50)) {
+    std::vector<std::string> names;
+    for (int64_t extent : extents)
+      names.push_back(g.indexOf(extent).name);
+    g.emit(shapeValue.name + " = tensor.from_elements " + joined(names) + " : " + shapeType.str());
+  } else {
+    g.emit(shapeValue.name + " = arith.constant dense<[" + joined(literals) +
+           "]> : " + shapeType.str());
+  }
+  g.define(shapeValue);
+  GenValue result{g.freshName("reshape"), type, extents, {}};
+  g.emit(result.name + " = tensor.reshape " + source.name + "(" + shapeValue.name + ") : (" +
+         source.type.str() + ", " + shapeType.str() + ") -> " + type.str());
+  g.define(result);
+}
+
 /// Constants: an index, a scalar or a dense tensor.
 void generateConstant(Gen &g) {
   switch (g.uniform(0, 2)) {
@@ -508,6 +641,9 @@ const std::vector<OpGenerator> &tensorOpGenerators() {
       {"tensor.scatter", generateScatter},
       {"tensor.concat", generateConcat},
       {"tensor.pad", generatePad},
+      {"tensor.expand_shape", generateExpandShape},
+      {"tensor.collapse_shape", generateCollapseShape},
+      {"tensor.reshape", generateReshape},
       {"arith.constant", generateConstant},
   };
   return generators;
