@@ -28,7 +28,19 @@ ParseResult parseReassociativeReshape(OpAsmParser &parser, OperationState &resul
   auto &props = result.getOrAddProperties<typename OpT::Properties>();
   UnresolvedOperand src;
   SmallVector<UnresolvedOperand> outputShape;
-  if (parser.parseOperand(src) || parser.parseAttribute(props.reassociation))
+  if (parser.parseOperand(src))
+    return failure();
+  SMLoc reassociationLoc = parser.getCurrentLocation();
+  if (parser.parseAttribute(props.reassociation))
+    return failure();
+  std::string prefix = "'" + OpT::getOperationName().str() + "' op ";
+  // Checked as the generic form checks it: a reassociation this form took
+  // would otherwise print in the generic form as text that does not read.
+  NamedAttrList reassociation;
+  reassociation.append("reassociation", props.reassociation);
+  if (failed(OpT::verifyInherentAttrs(result.name, reassociation, [&]() {
+        return parser.emitError(reassociationLoc) << prefix;
+      })))
     return failure();
   if constexpr (kHasOutputShape) {
     if (parser.parseKeyword("output_shape") ||
@@ -40,7 +52,6 @@ ParseResult parseReassociativeReshape(OpAsmParser &parser, OperationState &resul
   SMLoc dictLoc = parser.getCurrentLocation();
   if (parser.parseOptionalAttrDict(result.attributes))
     return failure();
-  std::string prefix = "'" + OpT::getOperationName().str() + "' op ";
   auto emitError = [&]() { return parser.emitError(dictLoc) << prefix; };
   if (failed(OpT::verifyInherentAttrs(result.name, result.attributes, emitError)))
     return failure();
