@@ -135,6 +135,15 @@ struct FileLocationEntry {
   std::vector<std::unique_ptr<Directory>> directories;
   std::vector<std::unique_ptr<FileLocationChunk>> chunks;
   DenseMap<uint64_t, FileLineColLocStorage *> overflow;
+
+  size_t getBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t total =
+        sizeof(*this) + chunks.size() * sizeof(FileLocationChunk) + overflow.getMemorySize();
+    for (const std::unique_ptr<Directory> &dir : directories)
+      total += dir->size * sizeof(dir->chunks[0]);
+    return total;
+  }
 };
 
 class FileLocationTable {
@@ -152,6 +161,14 @@ public:
     return *entry;
   }
 
+  size_t getBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t total = files.getMemorySize();
+    for (auto &file : files)
+      total += file.second->getBytes();
+    return total;
+  }
+
 private:
   std::atomic<FileLocationEntry *> lastFile{nullptr};
   std::mutex mutex;
@@ -163,6 +180,8 @@ void FileLocationTableDeleter::operator()(FileLocationTable *table) const { dele
 std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationTable() {
   return std::unique_ptr<FileLocationTable, FileLocationTableDeleter>(new FileLocationTable());
 }
+
+size_t getFileLocationTableBytes(FileLocationTable &table) { return table.getBytes(); }
 
 FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
                                              StringAttr filename, unsigned line, unsigned column) {

@@ -55,6 +55,7 @@ void OperationAllocator::deallocateUnpooled(void *ptr) { std::free(ptr); }
 
 void *OperationAllocator::allocateShared(size_t sizeClass, size_t rounded) {
   lock();
+  pooledBytesInUse += rounded;
   void *result;
   if (FreeBlock *block = freeLists[sizeClass]) {
     freeLists[sizeClass] = block->next;
@@ -70,6 +71,7 @@ void *OperationAllocator::allocateShared(size_t sizeClass, size_t rounded) {
 void OperationAllocator::deallocateShared(size_t sizeClass, void *ptr) {
   auto *block = static_cast<FreeBlock *>(ptr);
   lock();
+  pooledBytesInUse -= (sizeClass + 1) * kGranule;
   pushFree(sizeClass, block);
   unlock();
 }
@@ -116,6 +118,7 @@ OperationAllocator::BatchScope::BatchScope(OperationAllocator &allocator)
 OperationAllocator::BatchScope::~BatchScope() {
   active = outer;
   owner->lock();
+  owner->pooledBytesInUse += bytesInUseDelta;
   for (size_t sizeClass = 0; sizeClass != kNumClasses; ++sizeClass) {
     FreeBlock *head = heads[sizeClass];
     if (!head)
@@ -154,6 +157,13 @@ void *OperationAllocator::BatchScope::refill(size_t sizeClass, size_t rounded) {
   }
   owner->unlock();
   return result;
+}
+
+size_t OperationAllocator::getBytesInUse() const {
+  lock();
+  size_t pooled = pooledBytesInUse;
+  unlock();
+  return pooled + unpooledBytesInUse.load(std::memory_order_relaxed);
 }
 
 size_t OperationAllocator::getReservedBytes() const {

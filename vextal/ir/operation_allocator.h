@@ -43,6 +43,9 @@ public:
 
   /// Bytes the chunks hold (whether handed out or not).
   size_t getReservedBytes() const;
+  /// Bytes handed out and not given back (blocks rounded to their class),
+  /// without those of batch scopes that are still alive.
+  size_t getBytesInUse() const;
 
   class BatchScope;
 
@@ -96,6 +99,9 @@ private:
   char *bumpEnd = nullptr;
   size_t nextChunkSize = 0;
   std::vector<Chunk> chunks;
+  /// Requires the lock: pooled bytes in use.
+  size_t pooledBytesInUse = 0;
+  std::atomic<size_t> unpooledBytesInUse{0};
 };
 
 /// Reading or parsing a file creates many ops on one thread. While a scope
@@ -120,6 +126,7 @@ public:
   }
 
   void *allocate(size_t sizeClass, size_t rounded) {
+    bytesInUseDelta += rounded;
     if (FreeBlock *block = heads[sizeClass]) {
       // Freed blocks are rarely in cache: fetching the next one now hides
       // the miss on its link and on the op's stores behind this op's work.
@@ -136,6 +143,7 @@ public:
     return refill(sizeClass, rounded);
   }
   void deallocate(size_t sizeClass, void *ptr) {
+    bytesInUseDelta -= (sizeClass + 1) * kGranule;
     auto *block = static_cast<FreeBlock *>(ptr);
     block->next = heads[sizeClass];
     if (!heads[sizeClass])
@@ -155,16 +163,27 @@ private:
   char *runCur = nullptr;
   char *runEnd = nullptr;
   size_t nextRunSize;
+  /// Added to the owner's count when the scope ends (wraps when the scope
+  /// frees more than it allocates).
+  size_t bytesInUseDelta = 0;
 };
 
 #if defined(VEXTAL_OPS_USE_MALLOC)
-void *OperationAllocator::allocate(size_t size) { return allocateUnpooled(size); }
-void OperationAllocator::deallocate(void *ptr, size_t) { deallocateUnpooled(ptr); }
+void *OperationAllocator::allocate(size_t size) {
+  unpooledBytesInUse.fetch_add(size, std::memory_order_relaxed);
+  return allocateUnpooled(size);
+}
+void OperationAllocator::deallocate(void *ptr, size_t size) {
+  unpooledBytesInUse.fetch_sub(size, std::memory_order_relaxed);
+  deallocateUnpooled(ptr);
+}
 #else
 void *OperationAllocator::allocate(size_t size) {
   size_t rounded = roundUp(size);
-  if (!isPooled(rounded))
+  if (!isPooled(rounded)) {
+    unpooledBytesInUse.fetch_add(size, std::memory_order_relaxed);
     return allocateUnpooled(size);
+  }
   size_t sizeClass = rounded / kGranule - 1;
   if (BatchScope *scope = BatchScope::getActive(this))
     return scope->allocate(sizeClass, rounded);
@@ -173,8 +192,10 @@ void *OperationAllocator::allocate(size_t size) {
 
 void OperationAllocator::deallocate(void *ptr, size_t size) {
   size_t rounded = roundUp(size);
-  if (!isPooled(rounded))
+  if (!isPooled(rounded)) {
+    unpooledBytesInUse.fetch_sub(size, std::memory_order_relaxed);
     return deallocateUnpooled(ptr);
+  }
   size_t sizeClass = rounded / kGranule - 1;
   if (BatchScope *scope = BatchScope::getActive(this))
     return scope->deallocate(sizeClass, ptr);

@@ -169,4 +169,16 @@ size_t StorageUniquer::size() const {
   return total;
 }
 
+size_t StorageUniquer::getBytesInUse() const {
+  size_t total = 0;
+  for (Shard &shard : impl->shards) {
+    std::lock_guard<std::mutex> lock(shard.writeMutex);
+    total += shard.arena.getBytesAllocated();
+    for (const std::unique_ptr<Table> &table : shard.tables)
+      total += table->capacity() * sizeof(Table::Slot);
+    total += shard.destructors.capacity() * sizeof(shard.destructors[0]);
+  }
+  return total;
+}
+
 } // namespace vextal

@@ -110,6 +110,8 @@ public:
 
   /// Number of storages created so far (for tests and statistics).
   size_t size() const;
+  /// Bytes of the storages and of the uniquing tables.
+  size_t getBytesInUse() const;
 
 private:
   using Destructor = void (*)(detail::BaseStorage *);
