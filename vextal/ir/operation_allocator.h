@@ -3,9 +3,10 @@
 // Operations are created in bulk (a parsed file, a rewritten function) and
 // mostly die together. Each context hands out their memory from large chunks
 // by size class and keeps freed blocks for reuse: ops created one after the
-// other sit next to each other in memory, and a module of a million ops costs
-// a few hundred huge-page faults instead of one fault per 4 KiB. The chunks
-// go back to the system with the context, which every op must not outlive.
+// other sit next to each other in memory, and the pages of a run handed to a
+// batch scope are mapped in one call rather than faulted in one by one. The
+// chunks go back to the system with the context, which every op must not
+// outlive.
 //
 // Sanitizer builds use malloc and free, so that a use after free of an
 // operation stays visible.
