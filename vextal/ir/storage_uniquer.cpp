@@ -160,6 +160,12 @@ detail::BaseStorage *StorageUniquer::createUnkeyed(
   return storage;
 }
 
+void StorageUniquer::initUnkeyed(detail::BaseStorage *storage, TypeID kind) {
+  storage->kind = kind;
+  storage->context = impl->context;
+  ++impl->numUnkeyed;
+}
+
 size_t StorageUniquer::size() const {
   size_t total = impl->numUnkeyed.load();
   for (Shard &shard : impl->shards) {
