@@ -37,7 +37,8 @@ public:
   OperationAllocator &operator=(const OperationAllocator &) = delete;
   ~OperationAllocator();
 
-  /// `size` bytes aligned to 16. Aborts when out of memory.
+  /// `size` bytes aligned to 8 (operations and their properties need no
+  /// more). Aborts when out of memory.
   inline void *allocate(size_t size);
   /// Gives back a block of `allocate(size)`.
   inline void deallocate(void *ptr, size_t size);
@@ -51,7 +52,9 @@ public:
   class BatchScope;
 
 private:
-  static constexpr size_t kGranule = 16;
+  /// Sizes round to 8 rather than 16: a common op (one result, two operands,
+  /// two words of properties) takes 168 bytes, not 176.
+  static constexpr size_t kGranule = 8;
   /// Larger blocks (ops with many operands or results) come from malloc.
   static constexpr size_t kMaxPooledSize = 1024;
   static constexpr size_t kNumClasses = kMaxPooledSize / kGranule;
