@@ -140,13 +140,37 @@ struct DimOfDestStyleOp : public OpRewritePattern<DimOp> {
   }
 };
 
-// DimOfReshapeOp (dim(reshape(x, shape), i) => extract(shape[i])) is added
-// after DimOfDestStyleOp by the reshape ops, which it needs.
+/// dim(reshape(x, shape), i) => index_cast(extract(shape[i])), without the
+/// cast for a shape of indices.
+struct DimOfReshapeOp : public OpRewritePattern<DimOp> {
+  using OpRewritePattern::OpRewritePattern;
+
+  LogicalResult matchAndRewrite(DimOp dimOp, PatternRewriter &rewriter) const override {
+    auto reshape = dimOp.getSource().getDefiningOp<ReshapeOp>();
+    if (!reshape)
+      return failure();
+    // A reshape nobody verified may have a shape that is no list of integers.
+    auto shapeType = dyn_cast<RankedTensorType>(reshape.getShape().getType());
+    if (!shapeType || shapeType.getRank() != 1 ||
+        !(shapeType.getElementType().isSignlessInteger() ||
+          isa<IndexType>(shapeType.getElementType())))
+      return failure();
+    rewriter.setInsertionPointAfter(dimOp);
+    Location loc = dimOp.getLoc();
+    Value extent =
+        ExtractOp::create(rewriter, loc, reshape.getShape(), ValueRange(dimOp.getIndex()))
+            .getResult();
+    if (extent.getType() != dimOp.getType())
+      extent = arith::IndexCastOp::create(rewriter, loc, dimOp.getType(), extent).getOut();
+    rewriter.replaceOp(dimOp, ValueRange(extent));
+    return success();
+  }
+};
 
 } // namespace
 
 void DimOp::getCanonicalizationPatterns(RewritePatternSet &results, VextalContext *context) {
-  results.add<DimOfCastOp, DimOfDestStyleOp>(context);
+  results.add<DimOfCastOp, DimOfDestStyleOp, DimOfReshapeOp>(context);
 }
 
 } // namespace vextal::tensor

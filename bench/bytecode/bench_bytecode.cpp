@@ -3,7 +3,8 @@
 // One func.func of N ops, N from 10^3 to 10^6: each op takes the two values
 // defined before it, has a result, a location of its own and, every fourth,
 // an attribute. items/s is ops per second. BM_ParseText reads the same
-// module from its text, for comparison with BM_ReadBytecode.
+// module from its text, for comparison with BM_ReadBytecode, and
+// BM_PrintText writes it as text, for comparison with BM_WriteBytecode.
 
 #include "bench/common/bench_helpers.h"
 #include "bench/common/ir_generator.h"
@@ -84,9 +85,18 @@ void BM_WriteBytecode(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+void BM_PrintText(benchmark::State &state) {
+  auto context = bench::makeOptContext();
+  OwningOpRef<Operation *> module =
+      bench::parseBenchInput(context.get(), generateModule(state.range(0)));
+  std::string text;
+  bench::runPrintBenchmark(state, module.get(), text);
+}
+
 BENCHMARK(BM_ParseText)->Apply(bench::opCountSizesManualTime);
 BENCHMARK(BM_ReadBytecode)->Apply(bench::opCountSizesManualTime);
 BENCHMARK(BM_WriteBytecode)->Apply(bench::opCountSizes);
+BENCHMARK(BM_PrintText)->Apply(bench::opCountSizes);
 
 } // namespace
 

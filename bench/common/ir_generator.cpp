@@ -17,6 +17,30 @@ void appendValue(std::string &out, const OpChainOptions &options, size_t index) 
   out += options.valuePrefix;
   out += std::to_string(index - 2);
 }
+
+/// ` = "test.op"(%a, %b) {tag = ...} : (i32, i32) -> i32` of op k.
+void appendGenericOp(std::string &out, const OpChainOptions &options, size_t k) {
+  out += " = \"test.op\"(";
+  appendValue(out, options, k);
+  out += ", ";
+  appendValue(out, options, k + 1);
+  out += ")";
+  if (options.tagEvery != 0 && k % options.tagEvery == 0)
+    out += " {tag = " + std::to_string(k % 16) + " : i32}";
+  out += " : (i32, i32) -> i32";
+}
+
+/// ` = arith.addi %a, %b : i32` of op k.
+void appendArithOp(std::string &out, const OpChainOptions &options, size_t k) {
+  static const char *const kOps[] = {"addi", "muli", "addi", "subi"};
+  out += " = arith.";
+  out += kOps[k % 4];
+  out += ' ';
+  appendValue(out, options, k);
+  out += ", ";
+  appendValue(out, options, k + 1);
+  out += " : i32";
+}
 } // namespace
 
 std::string generateOpChain(size_t numOps, const OpChainOptions &options) {
@@ -29,14 +53,11 @@ std::string generateOpChain(size_t numOps, const OpChainOptions &options) {
   for (size_t k = 0; k < numOps; ++k) {
     out += "  ";
     appendValue(out, options, k + 2);
-    out += " = \"test.op\"(";
-    appendValue(out, options, k);
-    out += ", ";
-    appendValue(out, options, k + 1);
-    out += ")";
-    if (options.tagEvery != 0 && k % options.tagEvery == 0)
-      out += " {tag = " + std::to_string(k % 16) + " : i32}";
-    out += " : (i32, i32) -> i32\n";
+    if (options.arithOps)
+      appendArithOp(out, options, k);
+    else
+      appendGenericOp(out, options, k);
+    out += '\n';
   }
   if (options.genericWrapper) {
     out += "  \"bench.return\"(";

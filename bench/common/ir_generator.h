@@ -27,12 +27,15 @@ struct OpChainOptions {
   /// When non-zero, every tagEvery-th op (from the first) carries
   /// {tag = <k mod 16> : i32}.
   size_t tagEvery = 0;
+  /// The ops in their custom form, `%k = arith.addi %a, %b : i32` (addi,
+  /// muli, addi, subi in turn), instead of generic "test.op"s.
+  bool arithOps = false;
 };
 
 /// A module whose body holds `numOps` generic ops
 ///   %k = "test.op"(%a, %b) : (i32, i32) -> i32
 /// each using the two values defined before it (the two arguments first),
-/// then a return of the last value.
+/// then a return of the last value. The tag needs the generic form.
 std::string generateOpChain(size_t numOps, const OpChainOptions &options = {});
 
 /// Parses `text` without source lines kept; a parse failure is fatal.

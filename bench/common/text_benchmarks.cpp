@@ -19,17 +19,18 @@ std::string generateChain(const TextBenchmarkConfig &config, const benchmark::St
 }
 } // namespace
 
-int runTextBenchmarks(int argc, char **argv, const TextBenchmarkConfig &config) {
-  benchmark::RegisterBenchmark("BM_Parse", [config](benchmark::State &state) {
+void registerTextBenchmarks(const TextBenchmarkConfig &config) {
+  auto name = [&](const char *base) { return base + config.nameSuffix; };
+  benchmark::RegisterBenchmark(name("BM_Parse").c_str(), [config](benchmark::State &state) {
     std::unique_ptr<VextalContext> context = config.makeContext();
     runParseBenchmark(state, context.get(), generateChain(config, state));
   })->Apply(opCountSizesManualTime);
-  benchmark::RegisterBenchmark("BM_Verify", [config](benchmark::State &state) {
+  benchmark::RegisterBenchmark(name("BM_Verify").c_str(), [config](benchmark::State &state) {
     std::unique_ptr<VextalContext> context = config.makeContext();
     OwningOpRef<Operation *> module = parseBenchInput(context.get(), generateChain(config, state));
     runVerifyBenchmark(state, module.get());
   })->Apply(opCountSizes);
-  benchmark::RegisterBenchmark("BM_Print", [config](benchmark::State &state) {
+  benchmark::RegisterBenchmark(name("BM_Print").c_str(), [config](benchmark::State &state) {
     std::unique_ptr<VextalContext> context = config.makeContext();
     OwningOpRef<Operation *> module = parseBenchInput(context.get(), generateChain(config, state));
     std::string out;
@@ -39,13 +40,20 @@ int runTextBenchmarks(int argc, char **argv, const TextBenchmarkConfig &config) 
     }
     runPrintBenchmark(state, module.get(), out);
   })->Apply(opCountSizes);
+}
 
+int runRegisteredBenchmarks(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+int runTextBenchmarks(int argc, char **argv, const TextBenchmarkConfig &config) {
+  registerTextBenchmarks(config);
+  return runRegisteredBenchmarks(argc, argv);
 }
 
 } // namespace vextal::bench

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vextal {
 class VextalContext;
@@ -25,10 +26,17 @@ struct TextBenchmarkConfig {
   OpChainOptions chain;
   /// Prints once before timing so the output string is already sized.
   bool presizeOutput = false;
+  /// Ends the benchmark names (BM_Parse<suffix>), so one program may
+  /// register several configurations.
+  std::string nameSuffix;
 };
 
 /// Registers BM_Parse, BM_Verify and BM_Print at the op counts of
-/// opCountSizes, then runs the benchmarks selected on the command line.
+/// opCountSizes.
+void registerTextBenchmarks(const TextBenchmarkConfig &config);
+/// Runs the registered benchmarks selected on the command line.
+int runRegisteredBenchmarks(int argc, char **argv);
+/// Both for one configuration.
 int runTextBenchmarks(int argc, char **argv, const TextBenchmarkConfig &config);
 
 } // namespace vextal::bench

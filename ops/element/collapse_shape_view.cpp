@@ -2,33 +2,19 @@
 
 #include "ops/element/collapse_shape_view.h"
 
-#include "vextal/ir/builtin_attributes.h"
-#include "vextal/ir/operation.h"
+#include "ops/reshape/reassociation.h"
+#include "tensor/tensor_ops.h"
 
 namespace vextal::tensor::detail {
 
 std::optional<CollapseShapeView> getDefiningCollapseShape(Value value) {
-  Operation *op = value.getDefiningOp();
-  if (!op || op->getName().getStringRef() != "tensor.collapse_shape" || op->getNumOperands() != 1)
+  auto collapse = value.getDefiningOp<CollapseShapeOp>();
+  if (!collapse)
     return std::nullopt;
-  auto groups = dyn_cast_or_null<ArrayAttr>(op->getAttr("reassociation"));
+  std::optional<SmallVector<ReassociationIndices, 4>> groups = getCheckedReassociation(collapse);
   if (!groups)
     return std::nullopt;
-  CollapseShapeView view;
-  view.source = op->getOperand(0);
-  for (Attribute group : groups) {
-    auto dims = dyn_cast<ArrayAttr>(group);
-    if (!dims)
-      return std::nullopt;
-    SmallVector<int64_t, 2> &indices = view.reassociation.emplace_back();
-    for (Attribute dim : dims) {
-      auto integer = dyn_cast<IntegerAttr>(dim);
-      if (!integer || !integer.getType().isSignlessInteger(64))
-        return std::nullopt;
-      indices.push_back(integer.getValue().getSExtValue());
-    }
-  }
-  return view;
+  return CollapseShapeView{collapse.getSrc(), std::move(*groups)};
 }
 
 } // namespace vextal::tensor::detail

@@ -1,12 +1,9 @@
 //===- collapse_shape_view.h - What element ops read of a collapse -*- C++ -*-===//
 //
-// SEAM: "tensor.collapse_shape" is defined by the reshape ops. Until its
-// class exists, the element ops see it through this view, which finds the
-// op by name and reads its "reassociation" attribute (inherent once the op
-// is registered, discardable before). Once CollapseShapeOp exists,
-// collapse_shape_view.cpp may use getDefiningOp<CollapseShapeOp>() and
-// CollapseShapeOp::getReassociationIndices() instead; callers stay as they
-// are.
+// What the extract-of-collapse pattern reads of a "tensor.collapse_shape":
+// its source and its groups, the latter only when they are a valid,
+// contiguous partition of the source's dimensions (the pattern may meet a
+// collapse nobody verified).
 //
 //===----------------------------------------------------------------------===//
 
@@ -29,7 +26,7 @@ struct CollapseShapeView {
 };
 
 /// The collapse that defines `value`; nothing when `value` is not the
-/// result of one or its reassociation is not an array of integer arrays.
+/// result of one or its groups do not partition its source's dimensions.
 std::optional<CollapseShapeView> getDefiningCollapseShape(Value value);
 
 } // namespace vextal::tensor::detail

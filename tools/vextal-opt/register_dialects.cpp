@@ -9,6 +9,7 @@
 #include "test/lib/tensor_test/tensor_test_dialect.h"
 #include "test/lib/test_dialect.h"
 #include "test/lib/value_bounds_test/test_value_bounds.h"
+#include "value_bounds/value_bounds_models.h"
 #include "vextal/dialects/affine/affine_dialect.h"
 #include "vextal/dialects/arith/arith_dialect.h"
 #include "vextal/dialects/builtin/builtin_dialect.h"
@@ -21,6 +22,7 @@ namespace vextal {
 void registerLibraryDialects(DialectRegistry &registry) {
   registry.insert<BuiltinDialect, func::FuncDialect, arith::ArithDialect, affine::AffineDialect,
                   complex::ComplexDialect, tensor::TensorDialect>();
+  tensor::registerValueBoundsOpInterfaceExternalModels(registry);
 }
 
 void registerOptDialects(DialectRegistry &registry) {

@@ -6,7 +6,8 @@
 namespace vextal {
 class DialectRegistry;
 
-/// Adds every dialect of the library (builtin, func, ...) to `registry`.
+/// Adds every dialect of the library (builtin, func, ...) to `registry`, and
+/// the tensor ops' value-bounds models.
 void registerLibraryDialects(DialectRegistry &registry);
 
 /// Adds the library dialects and the test-only `test` dialect.

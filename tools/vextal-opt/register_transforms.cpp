@@ -2,6 +2,7 @@
 
 #include "tools/vextal-opt/register_transforms.h"
 
+#include "test/lib/concat_pad_test/concat_pad_test.h"
 #include "test/lib/element_test/element_test.h"
 #include "test/lib/interface_test/test_interfaces.h"
 #include "test/lib/slice_test/slice_test.h"
@@ -32,6 +33,10 @@ void registerOptTransforms(TransformRegistry &transforms) {
                  [](Operation *root, const OptOptions &) {
                    return test::runTestFoldConstantExtractSlice(root);
                  });
+  transforms.add(
+      "test-decompose-concat",
+      "replace each tensor.concat by its decomposition into slice insertions",
+      [](Operation *root, const OptOptions &) { return test::runTestDecomposeConcat(root); });
   transforms.add(
       "test-fold-collapse-extract",
       "read extracts of collapsed tensors from their sources (populateFoldCollapseExtractPatterns)",

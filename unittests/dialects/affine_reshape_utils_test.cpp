@@ -23,6 +23,8 @@ TEST_F(DialectsTest, ReassociationMapsValidity) {
       {{}, true, -1, 0},
       {{{0, 1}, {2}}, true, -1, 3},
       {{{0}, {}, {1}}, true, -1, 2},
+      {{{}, {}}, true, -1, 0},                    // only empty groups: maps of no dimension
+      {{{0, 2147483646}}, false, 0, 2147483647u}, // the largest position
       {{{1}, {0, 2}}, false, 0, 3},
       {{{0, 1}, {1, 2}}, false, 1, 3},
       {{{0}, {2}}, false, 1, 3},
@@ -52,6 +54,12 @@ TEST_F(DialectsTest, ReassociationMapsValidity) {
   EXPECT_EQ(invalid, 1);
   EXPECT_FALSE(isReassociationValid({AffineMap::get(2, 1, {d0, d1})}, &invalid));
   EXPECT_EQ(invalid, 0);
+  for (auto [index, valid] : {std::pair<int64_t, bool>{0, true},
+                              {2147483646, true},
+                              {2147483647, false},
+                              {-1, false},
+                              {int64_t(1) << 40, false}})
+    EXPECT_EQ(isValidReassociationDimPosition(index), valid) << index;
   SmallVector<ReassociationIndices, 2> fromNonDim =
       convertReassociationMapsToIndices({ReassociationExprs{d0 + 1}});
   EXPECT_EQ(fromNonDim[0][0], -1);

@@ -1,6 +1,7 @@
 //===- slice_ops_test.cpp - Slice op API, bytecode and parallel context ---===//
 
 #include "slice_test_fixture.h"
+#include "unittests/tensor/bytecode_test_support.h"
 #include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/bytecode/bytecode_writer.h"
 #include "vextal/bytecode/dialect_bytecode_reader.h"
@@ -31,25 +32,15 @@ func.func @f(%t: tensor<8x?xf32>, %i: index, %n: index, %s: tensor<4xf32>, %d: t
 }
 )";
 
-std::string print(Operation *op) {
-  std::string text;
-  raw_string_ostream os(text);
-  op->print(os);
-  return os.str();
-}
+using bctest::print;
+using bctest::QueuedReader;
 
 class BytecodeVersionTest : public SliceTest, public ::testing::WithParamInterface<int64_t> {};
 
 TEST_P(BytecodeVersionTest, AllThreeOpsReadBackEqual) {
   OwningOpRef<Operation *> module = parse(kAllOps);
   ASSERT_TRUE(module);
-  std::string bytes;
-  raw_string_ostream os(bytes);
-  ASSERT_TRUE(succeeded(writeBytecodeToFile(
-      module.get(), os, BytecodeWriterConfig().setDesiredBytecodeVersion(GetParam()))));
-  os.flush();
-  OwningOpRef<Operation *> readBack =
-      readBytecodeFile(bytes, ParserConfig(&context, /*registerSourceLines=*/false));
+  OwningOpRef<Operation *> readBack = bctest::writeAndReadBack(module.get(), GetParam(), context);
   ASSERT_TRUE(readBack);
   EXPECT_EQ(print(readBack.get()), print(module.get()));
   auto insert = findOp<InsertSliceOp>(readBack.get());
@@ -63,34 +54,6 @@ TEST_P(BytecodeVersionTest, AllThreeOpsReadBackEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BytecodeVersionTest, ::testing::Values(5, 6));
-
-/// Hands out queued attributes, as a version-5 stream would.
-class QueuedReader : public DialectBytecodeReader {
-public:
-  QueuedReader(VextalContext *context, std::deque<Attribute> attrs)
-      : context(context), attrs(std::move(attrs)) {}
-  InFlightDiagnostic emitError(StringRef message) const override {
-    return vextal::emitError(UnknownLoc::get(context), message);
-  }
-  int64_t getBytecodeVersion() const override { return 5; }
-  VextalContext *getContext() const override { return context; }
-  LogicalResult readAttribute(Attribute &result) override {
-    if (attrs.empty())
-      return failure();
-    result = attrs.front();
-    attrs.pop_front();
-    return success();
-  }
-  LogicalResult readOptionalAttribute(Attribute &result) override { return readAttribute(result); }
-  LogicalResult readType(Type &) override { return failure(); }
-  LogicalResult readVarInt(uint64_t &) override { return failure(); }
-  LogicalResult readString(StringRef &) override { return failure(); }
-  LogicalResult readBlob(ArrayRef<char> &) override { return failure(); }
-
-private:
-  VextalContext *context;
-  std::deque<Attribute> attrs;
-};
 
 template <typename OpT> std::string readLegacySegments(VextalContext &context, size_t count) {
   std::vector<int32_t> segments(count, 1);

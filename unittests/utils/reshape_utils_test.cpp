@@ -167,6 +167,7 @@ TEST(Reassociation, Compose) {
       {"identity consumer", {{0, 1}, {2}}, {{0}, {1}}, Groups{{0, 1}, {2}}},
       {"identity producer", {{0}, {1}}, {{0, 1}, {2}}, Groups{{0, 1}, {2}}},
       {"empty", {}, {}, Groups{}},
+      {"expand with an empty group", {{0, 1}, {}}, {{0}, {1, 2}}, Groups{{0, 1, 2}, {}}},
       {"consumer names a missing group", {{0}, {1}}, {{0, 5}}, std::nullopt},
       {"producer names a missing group", {{0, 3}}, {{0}, {1}}, std::nullopt},
       {"negative index", {{0}, {1}}, {{-1, 0}}, std::nullopt},
@@ -291,44 +292,47 @@ TEST_F(ReshapeTest, ReshapeConstantSource) {
   FloatAttr one = builder.getF32FloatAttr(1.0f), two = builder.getF32FloatAttr(2.0f);
   DenseElementsAttr splat = DenseElementsAttr::get(t({6}, f32), Attribute(one));
   DenseElementsAttr nonSplat = DenseElementsAttr::get(t({2}, f32), ArrayRef<Attribute>{one, two});
+  auto splatOf = [&](RankedTensorType type, Attribute value) {
+    return DenseElementsAttr::get(type, value);
+  };
 
   struct Case {
     const char *name;
     DenseElementsAttr source;
     TensorType result;
     std::optional<Attribute> replacement;
-    std::optional<Attribute> expectedSplat; // no value: null result
+    DenseElementsAttr expected; // null: no reshape
   };
   const Case cases[] = {
-      {"splat to a static type", splat, t({2, 3}, f32), std::nullopt, Attribute(one)},
-      {"splat to another element count", splat, t({4, 5}, f32), std::nullopt, Attribute(one)},
-      {"splat to rank 0", splat, t({}, f32), std::nullopt, Attribute(one)},
-      {"splat to an empty type", splat, t({0, 3}, f32), std::nullopt, Attribute(one)},
-      {"with a replacement", splat, t({3}, f32), Attribute(two), Attribute(two)},
-      {"replacement of another type", splat, t({3}, f32), Attribute(builder.getI32IntegerAttr(1)),
-       std::nullopt},
-      {"null replacement", splat, t({3}, f32), Attribute(), std::nullopt},
-      {"non-splat", nonSplat, t({2, 1}, f32), std::nullopt, std::nullopt},
-      {"dynamic result", splat, t({kDyn}, f32), std::nullopt, std::nullopt},
-      {"unranked result", splat, UnrankedTensorType::get(f32), std::nullopt, std::nullopt},
-      {"element type differs", splat, t({6}, i32), std::nullopt, std::nullopt},
-      {"overflowing element count", splat, t({kBig, kBig}, f32), std::nullopt, std::nullopt},
-      {"null source", DenseElementsAttr(), t({2}, f32), std::nullopt, std::nullopt},
-      {"null result type", splat, TensorType(), std::nullopt, std::nullopt},
+      {"splat to a static type", splat, t({2, 3}, f32), std::nullopt, splatOf(t({2, 3}, f32), one)},
+      {"splat to another element count", splat, t({4, 5}, f32), std::nullopt,
+       splatOf(t({4, 5}, f32), one)},
+      {"splat to rank 0", splat, t({}, f32), std::nullopt, splatOf(t({}, f32), one)},
+      {"splat to an empty type", splat, t({0, 3}, f32), std::nullopt, splatOf(t({0, 3}, f32), one)},
+      {"with a replacement", splat, t({3}, f32), Attribute(two), splatOf(t({3}, f32), two)},
+      {"replacement of another type",
+       splat,
+       t({3}, f32),
+       Attribute(builder.getI32IntegerAttr(1)),
+       {}},
+      {"null replacement", splat, t({3}, f32), Attribute(), {}},
+      {"non-splat, same count", nonSplat, t({2, 1}, f32), std::nullopt,
+       DenseElementsAttr::get(t({2, 1}, f32), ArrayRef<Attribute>{one, two})},
+      {"non-splat to rank 0 and back", nonSplat, t({1, 2}, f32), std::nullopt,
+       DenseElementsAttr::get(t({1, 2}, f32), ArrayRef<Attribute>{one, two})},
+      {"non-splat, other count", nonSplat, t({3}, f32), std::nullopt, {}},
+      {"non-splat with a replacement", nonSplat, t({2}, f32), Attribute(two), {}},
+      {"dynamic result", splat, t({kDyn}, f32), std::nullopt, {}},
+      {"unranked result", splat, UnrankedTensorType::get(f32), std::nullopt, {}},
+      {"element type differs", splat, t({6}, i32), std::nullopt, {}},
+      {"non-splat, element type differs", nonSplat, t({2}, i32), std::nullopt, {}},
+      {"overflowing element count", splat, t({kBig, kBig}, f32), std::nullopt, {}},
+      {"null source", DenseElementsAttr(), t({2}, f32), std::nullopt, {}},
+      {"null result type", splat, TensorType(), std::nullopt, {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    DenseElementsAttr result = reshapeConstantSource(c.source, c.result, c.replacement);
-    if (!c.expectedSplat) {
-      EXPECT_FALSE(result);
-      continue;
-    }
-    ASSERT_TRUE(result);
-    EXPECT_TRUE(result.isSplat());
-    EXPECT_EQ(Type(result.getType()), Type(c.result));
-    if (!result.empty()) {
-      EXPECT_EQ(result.getSplatValue<Attribute>(), *c.expectedSplat);
-    }
+    EXPECT_EQ(reshapeConstantSource(c.source, c.result, c.replacement), c.expected);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "vextal/asm/parser_state.h"
 #include "vextal/asm/printer.h"
 #include "vextal/ir/block.h"
-#include "vextal/ir/context_impl.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/region.h"
 
@@ -91,7 +90,6 @@ static LogicalResult parseBuffer(std::shared_ptr<SourceBuffer> buffer, Block *bl
   // Diagnostics about what is parsed here show ops and values as text.
   registerAsmPrinterHooks(config.getContext());
   detail::ParserState state(*buffer, config.getContext());
-  detail::OperationAllocator::BatchScope batch(config.getContext()->getImpl().operationAllocator);
   return detail::parseOperations(state, block);
 }
 

@@ -82,6 +82,7 @@ private:
   mutable std::vector<size_t> lineStarts;
   mutable bool lineTableBuilt = false;
   /// The line index of the last lookup (the parser asks in text order).
+  // parse 1e4 / 1e6 ops: 6.7 / 4.7 -> 7.7 / 5.3 M ops/s (bench_text BM_Parse)
   mutable unsigned lastLineIndex = 0;
 };
 

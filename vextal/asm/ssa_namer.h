@@ -83,6 +83,7 @@ private:
   /// cache. Only other lookups need the hash table, built on first need, so
   /// the common walk reads the log in order instead of missing the cache
   /// once per value on big IR.
+  // vs a plain map, print 1e4 / 1e6 ops: 10.0 / 2.8 -> 14.2 / 11.1 M ops/s (bench_text BM_Print)
   class ValueTable {
   public:
     const ValueEntry *find(const void *key) const;

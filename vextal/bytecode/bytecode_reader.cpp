@@ -347,6 +347,7 @@ LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config
 
   Block staging;
   staging.invalidateOpOrder();
+  // read 1e4 / 1e6 ops: 34.7 / 32.2 -> 39.7 / 33.1 M ops/s (bench_bytecode BM_ReadBytecode)
   detail::OperationAllocator::BatchScope batch(ctx->getImpl().operationAllocator);
   OpReader ops(tables, sink);
   LogicalResult result = ops.readBlockBody(reader, &staging, 0);

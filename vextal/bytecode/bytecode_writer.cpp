@@ -163,9 +163,11 @@ private:
     uint64_t id = 0;
   };
   static constexpr size_t kNumRecent = 1024;
+  // write 1e4 / 1e6 ops: 19.9 / 6.3 -> 41.5 / 29.9 M ops/s (bench_bytecode BM_WriteBytecode)
   std::vector<RecentValue> recent = std::vector<RecentValue>(2 * kNumRecent);
   uint64_t nextDefinedId = 0;
   // Consecutive ops often share their name.
+  // write 1e4 / 1e6 ops: 39.6 / 27.1 -> 43.1 / 28.7 M ops/s (bench_bytecode BM_WriteBytecode)
   const void *lastName = nullptr;
   uint64_t lastNameId = 0;
 };

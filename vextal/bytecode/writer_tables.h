@@ -34,6 +34,7 @@ public:
   /// `string` must outlive the tables (context-owned text).
   uint64_t internString(StringRef string) {
     // Context-owned text repeats by address (a file name per location).
+    // write 1e4 / 1e6 ops: 32.2 / 22.5 -> 41.0 / 25.6 M ops/s (bench_bytecode BM_WriteBytecode)
     if (hasLastString && string.data() == lastString.data() && string.size() == lastString.size())
       return lastStringId;
     hasLastString = true;
@@ -45,6 +46,7 @@ public:
   uint64_t internOwnedString(StringRef string);
   uint64_t internType(Type type) {
     // Result types repeat from op to op.
+    // write 1e4 ops: 38.4 -> 43.1 M ops/s (bench_bytecode BM_WriteBytecode)
     if (type.getAsOpaquePointer() == lastType)
       return lastTypeId;
     lastType = type.getAsOpaquePointer();

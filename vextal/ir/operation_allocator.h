@@ -108,7 +108,7 @@ private:
   std::atomic<size_t> unpooledBytesInUse{0};
 };
 
-/// Reading or parsing a file creates many ops on one thread. While a scope
+/// Reading a bytecode file creates many ops on one thread. While a scope
 /// lives, the allocations and frees of its thread in its allocator use
 /// private free lists and a private run of fresh memory, so that they take
 /// no lock and issue no atomic operation; the lock is taken only to refill.

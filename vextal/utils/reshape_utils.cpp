@@ -291,13 +291,20 @@ vextal::inferExpandShapeOutputShape(OpBuilder &builder, Location loc, ShapedType
 
 DenseElementsAttr vextal::reshapeConstantSource(DenseElementsAttr source, TensorType resultType,
                                                 std::optional<Attribute> replacement) {
-  if (!source || !source.isSplat())
+  if (!source)
     return {};
   auto ranked = dyn_cast_or_null<RankedTensorType>(resultType);
-  if (!ranked || !ranked.hasStaticShape() || !ranked.tryGetNumElements())
+  if (!ranked || !ranked.hasStaticShape())
     return {};
-  if (ranked.getElementType() != source.getElementType())
+  std::optional<int64_t> numElements = ranked.tryGetNumElements();
+  if (!numElements || ranked.getElementType() != source.getElementType())
     return {};
+  if (!source.isSplat()) {
+    // The same elements in row-major order under the new shape.
+    if (replacement || *numElements != source.getNumElements())
+      return {};
+    return source.reshape(ranked);
+  }
   if (replacement) {
     Attribute value = *replacement;
     if (!value)

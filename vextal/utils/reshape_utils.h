@@ -33,6 +33,10 @@ class OpBuilder;
 using ReassociationIndices = SmallVector<int64_t, 2>;
 using ReassociationIndicesRef = ArrayRef<int64_t>;
 
+/// Which way a reassociative reshape goes: from the collapsed type to the
+/// expanded one, or back.
+enum class ReshapeOpKind { kExpand = 0, kCollapse = 1 };
+
 /// An array of arrays of signless i64 IntegerAttrs, one inner array per
 /// group (an empty group gives an empty inner array).
 ArrayAttr getReassociationIndicesAttribute(Builder &builder,
@@ -102,10 +106,11 @@ inferExpandShapeOutputShape(OpBuilder &builder, Location loc, ShapedType expande
                             ArrayRef<ReassociationIndices> reassociation,
                             ArrayRef<OpFoldResult> sourceExtents, BuildFloorDivFn buildFloorDiv);
 
-/// A splat constant reshaped to `resultType`: the splat of the result type,
-/// holding `replacement` when given, else the source's element. Null unless
-/// the source is a splat, the result type is ranked with a static shape, and
-/// the element types agree.
+/// A constant reshaped to `resultType`, which must be ranked with a static
+/// shape and the source's element type (else null). A splat gives the splat
+/// of the result type, holding `replacement` when given, else the source's
+/// element; any other constant keeps its elements in row-major order, which
+/// needs the same element count and no replacement.
 DenseElementsAttr reshapeConstantSource(DenseElementsAttr source, TensorType resultType,
                                         std::optional<Attribute> replacement = std::nullopt);
 

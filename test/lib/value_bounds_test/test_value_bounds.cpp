@@ -84,10 +84,10 @@ LogicalResult reifyBound(ReifyBoundOp op) {
         replacement = arith::ConstantOp::create(builder, loc,
                                                 IntegerAttr::get(indexType, constant.getValue()))
                           ->getResult(0);
-      } else if (isa<AffineSymbolExpr>(result) && operands.size() == 1 &&
-                 operands[0].second == ValueBoundsConstraintSet::kIndexValue &&
-                 isa<IndexType>(operands[0].first.getType())) {
-        replacement = operands[0].first;
+      } else if (isa<AffineSymbolExpr>(result) && operands.size() == 1) {
+        // The bound is the stop value itself: an index value, or an extent
+        // read back through a tensor.dim.
+        replacement = materializeOperand(builder, loc, operands[0]);
       } else {
         SmallVector<Value> mapOperands;
         for (const auto &operand : operands)

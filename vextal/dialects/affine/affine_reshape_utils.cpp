@@ -12,6 +12,10 @@ namespace vextal {
 
 static constexpr int64_t kInvalidDimPosition = std::numeric_limits<int32_t>::max();
 
+bool isValidReassociationDimPosition(int64_t index) {
+  return index >= 0 && index < kInvalidDimPosition;
+}
+
 SmallVector<ReassociationExprs, 2>
 convertReassociationIndicesToExprs(VextalContext *context,
                                    ArrayRef<ReassociationIndices> reassociationIndices) {
@@ -19,7 +23,7 @@ convertReassociationIndicesToExprs(VextalContext *context,
   for (const ReassociationIndices &group : reassociationIndices) {
     ReassociationExprs exprs;
     for (int64_t index : group) {
-      int64_t position = index < 0 || index > kInvalidDimPosition ? kInvalidDimPosition : index;
+      int64_t position = isValidReassociationDimPosition(index) ? index : kInvalidDimPosition;
       exprs.push_back(getAffineDimExpr(static_cast<unsigned>(position), context));
     }
     result.push_back(std::move(exprs));

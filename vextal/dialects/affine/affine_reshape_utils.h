@@ -17,9 +17,13 @@ namespace vextal {
 
 using ReassociationExprs = SmallVector<AffineExpr, 2>;
 
+/// Whether a reassociation index can be a dimension position: from 0 up to,
+/// not including, INT32_MAX.
+bool isValidReassociationDimPosition(int64_t index);
+
 /// Index d becomes the dimension expression d, grouping unchanged. Indices
-/// that cannot be dimension positions (negative, or beyond INT32_MAX) become
-/// the dimension INT32_MAX, which no valid reassociation contains.
+/// that cannot be dimension positions become the dimension INT32_MAX, which
+/// no valid reassociation contains.
 SmallVector<ReassociationExprs, 2>
 convertReassociationIndicesToExprs(VextalContext *context,
                                    ArrayRef<ReassociationIndices> reassociationIndices);
