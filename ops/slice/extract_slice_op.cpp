@@ -72,14 +72,6 @@ std::array<unsigned, 3> ExtractSliceOp::getArrayAttrMaxRanks() {
   return {rank, rank, rank};
 }
 
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedOffsets() {
-  return detail::getMixedOffsets(*this);
-}
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedStrides() {
-  return detail::getMixedStrides(*this);
-}
-
 bool ExtractSliceOp::isDynamicSize(unsigned idx) {
   ArrayRef<int64_t> sizes = getStaticSizes();
   return idx < sizes.size() && ShapedType::isDynamic(sizes[idx]);

@@ -54,14 +54,6 @@ std::array<unsigned, 3> InsertSliceOp::getArrayAttrMaxRanks() {
   return {rank, rank, rank};
 }
 
-SmallVector<OpFoldResult> InsertSliceOp::getMixedOffsets() {
-  return detail::getMixedOffsets(*this);
-}
-SmallVector<OpFoldResult> InsertSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
-SmallVector<OpFoldResult> InsertSliceOp::getMixedStrides() {
-  return detail::getMixedStrides(*this);
-}
-
 SmallBitVector InsertSliceOp::getDroppedDims() {
   return detail::getDroppedDims(getSourceType().getShape(), getMixedSizes());
 }

@@ -1,8 +1,9 @@
 //===- slice_mixed_entries.h - Mixed offset/size/stride lists ---*- C++ -*-===//
 //
 // Every slice op keeps its offsets, sizes and strides as dynamic operands
-// plus static array attributes; these helpers convert between that split
-// form and the mixed lists of OpFoldResult once for all of them.
+// plus static array attributes; this helper splits the mixed lists of
+// OpFoldResult into that form once for all of them (the ops' getMixed*
+// accessors join them again).
 //
 //===----------------------------------------------------------------------===//
 
@@ -34,16 +35,6 @@ inline SplitSliceEntries splitSliceEntries(OpBuilder &b, ArrayRef<OpFoldResult> 
   split.staticSizes = b.getDenseI64ArrayAttr(staticSizes);
   split.staticStrides = b.getDenseI64ArrayAttr(staticStrides);
   return split;
-}
-
-template <typename OpTy> SmallVector<OpFoldResult> getMixedOffsets(OpTy op) {
-  return getMixedValues(op.getStaticOffsets(), op.getOffsets(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedSizes(OpTy op) {
-  return getMixedValues(op.getStaticSizes(), op.getSizes(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedStrides(OpTy op) {
-  return getMixedValues(op.getStaticStrides(), op.getStrides(), op.getContext());
 }
 
 } // namespace vextal::tensor::detail
