@@ -1,7 +1,6 @@
 //===- generate_op.cpp - tensor.generate ----------------------------------===//
 
 #include "dialect/shape_utils.h"
-#include "ops/element/reified_extents.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
@@ -60,7 +59,7 @@ void GenerateOp::getAsmResultNames(function_ref<void(Value, StringRef)> setNameF
 
 LogicalResult GenerateOp::reifyResultShapes(OpBuilder &builder,
                                             ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  return detail::reifyExtents(builder, getType(), getDynamicExtents(), reifiedReturnShapes);
+  return reifyExtents(builder, getType(), getDynamicExtents(), reifiedReturnShapes);
 }
 
 /// `%m, %n { ^bb0(%i: index, ...): ... } {attrs} : tensor<?x4x?xf32>`; a body
