@@ -1,5 +1,6 @@
 //===- generate_op.cpp - tensor.generate ----------------------------------===//
 
+#include "dialect/region_syntax.h"
 #include "dialect/shape_utils.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
@@ -82,13 +83,7 @@ void GenerateOp::print(OpAsmPrinter &p) {
   p << ' ';
   p.printOperands(getDynamicExtents());
   p << ' ';
-  // An empty yield comes back from the parser; anything more is printed.
-  bool printTerminator = true;
-  if (!getBody().empty())
-    if (Operation *terminator = getBody().front().getTerminator())
-      printTerminator = terminator->getNumOperands() != 0 || terminator->getNumResults() != 0 ||
-                        !terminator->getAttrs().empty();
-  p.printRegion(getBody(), /*printEntryBlockArgs=*/true, printTerminator);
+  printRegionWithImplicitYield(p, getBody());
   p.printOptionalAttrDict((*this)->getAttrs());
   p << " : " << getType();
 }
