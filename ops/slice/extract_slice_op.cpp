@@ -158,11 +158,7 @@ OpFoldResult ExtractSliceOp::fold(FoldAdaptor adaptor) {
 
 Value createCanonicalRankReducingExtractSliceOp(OpBuilder &b, Location loc, Value tensor,
                                                 RankedTensorType targetType) {
-  auto rankedTensorType = cast<RankedTensorType>(tensor.getType());
-  size_t rank = static_cast<size_t>(rankedTensorType.getRank());
-  SmallVector<OpFoldResult> offsets(rank, b.getIndexAttr(0));
-  SmallVector<OpFoldResult> sizes = getMixedSizes(b, loc, tensor);
-  SmallVector<OpFoldResult> strides(rank, b.getIndexAttr(1));
+  auto [offsets, sizes, strides] = detail::getWholeTensorSlice(b, loc, tensor);
   return createOrFold<ExtractSliceOp>(b, loc, targetType, tensor, offsets, sizes, strides);
 }
 

@@ -3,16 +3,19 @@
 // Every slice op keeps its offsets, sizes and strides as dynamic operands
 // plus static array attributes; this helper splits the mixed lists of
 // OpFoldResult into that form once for all of them (the ops' getMixed*
-// accessors join them again).
+// accessors join them again), and gives the lists of a whole-tensor slice.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
 #define TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
 
+#include "tensor/tensor_utils.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"
 #include "vextal/utils/static_value_utils.h"
+
+#include <tuple>
 
 namespace vextal::tensor::detail {
 
@@ -35,6 +38,15 @@ inline SplitSliceEntries splitSliceEntries(OpBuilder &b, ArrayRef<OpFoldResult> 
   split.staticSizes = b.getDenseI64ArrayAttr(staticSizes);
   split.staticStrides = b.getDenseI64ArrayAttr(staticStrides);
   return split;
+}
+
+/// The offsets (all 0), sizes and strides (all 1) of the slice that is the
+/// whole of `tensor`, a ranked tensor.
+inline std::tuple<SmallVector<OpFoldResult>, SmallVector<OpFoldResult>, SmallVector<OpFoldResult>>
+getWholeTensorSlice(OpBuilder &b, Location loc, Value tensor) {
+  size_t rank = static_cast<size_t>(cast<RankedTensorType>(tensor.getType()).getRank());
+  return {SmallVector<OpFoldResult>(rank, b.getIndexAttr(0)), getMixedSizes(b, loc, tensor),
+          SmallVector<OpFoldResult>(rank, b.getIndexAttr(1))};
 }
 
 } // namespace vextal::tensor::detail
