@@ -45,26 +45,16 @@ Value EmptyOp::getDynamicSize(unsigned idx) {
 }
 
 SmallVector<OpFoldResult> EmptyOp::getMixedSizes() {
-  Builder builder(getContext());
-  SmallVector<OpFoldResult> sizes;
-  unsigned next = 0;
-  for (int64_t extent : getType().getShape()) {
-    if (!ShapedType::isDynamic(extent))
-      sizes.push_back(builder.getIndexAttr(extent));
-    else if (next < getOperation()->getNumOperands())
-      sizes.push_back(getOperation()->getOperand(next++));
-  }
-  return sizes;
+  return getMixedValues(getType().getShape(), getDynamicSizes(), getContext());
 }
 
 LogicalResult EmptyOp::verify() {
   return verifyDynamicDimensionCount(getOperation(), getType(), getDynamicSizes());
 }
 
-LogicalResult EmptyOp::reifyResultShapes(OpBuilder & /*builder*/,
+LogicalResult EmptyOp::reifyResultShapes(OpBuilder &builder,
                                          ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  reifiedReturnShapes.assign(1, getMixedSizes());
-  return success();
+  return reifyExtents(builder, getType(), getDynamicSizes(), reifiedReturnShapes);
 }
 
 /// `(%a, %b) {attrs} : tensor<?x4x?xf32>`.

@@ -2,6 +2,7 @@
 
 #include "dialect/shape_utils.h"
 
+#include "vextal/ir/op_builder.h"
 #include "vextal/utils/static_value_utils.h"
 
 namespace vextal::tensor {
@@ -39,6 +40,16 @@ bool areCompatibleShapes(Type lhs, Type rhs) {
     if (!ShapedType::isDynamic(a) && !ShapedType::isDynamic(b) && a != b)
       return false;
   return true;
+}
+
+LogicalResult reifyExtents(OpBuilder &builder, RankedTensorType type, ValueRange dynamicExtents,
+                           ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
+  SmallVector<OpFoldResult> shape = getMixedValues(type.getShape(), dynamicExtents, builder);
+  for (OpFoldResult extent : shape)
+    if (!extent)
+      return failure();
+  reifiedReturnShapes.assign(1, shape);
+  return success();
 }
 
 } // namespace vextal::tensor

@@ -7,6 +7,7 @@
 #ifndef TENSOR_DIALECT_SHAPE_UTILS_H
 #define TENSOR_DIALECT_SHAPE_UTILS_H
 
+#include "vextal/interfaces/reify_shape_interface.h"
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/location.h"
 #include "vextal/ir/value_range.h"
@@ -32,6 +33,13 @@ bool areCompatibleShapes(Type lhs, Type rhs);
 /// `value` when it has type `type`, else a new "tensor.cast" of it to
 /// `type` at `loc`: what replaces a result that a rewrite made more static.
 Value castBackIfNeeded(OpBuilder &builder, Location loc, Value value, Type type);
+
+/// The one shape of an op whose result `type` takes its dynamic extents from
+/// `dynamicExtents`, in order: an index attribute per static extent, the
+/// next operand per dynamic one. Fails, creating nothing, when an extent has
+/// no operand (an op that did not verify).
+LogicalResult reifyExtents(OpBuilder &builder, RankedTensorType type, ValueRange dynamicExtents,
+                           ReifiedRankedShapedTypeDims &reifiedReturnShapes);
 
 } // namespace vextal::tensor
 

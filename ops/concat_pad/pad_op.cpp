@@ -6,6 +6,7 @@
 //===----------------------------------------------------------------------===//
 
 #include "dialect/attr_dict_syntax.h"
+#include "dialect/region_syntax.h"
 #include "ops/concat_pad/extent_arithmetic.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/dynamic_index_list.h"
@@ -219,14 +220,7 @@ void PadOp::print(OpAsmPrinter &p) {
   p << " high";
   printDynamicIndexList(p, getOperation(), getHigh(), getStaticHigh());
   p << ' ';
-  // An operand-less yield comes back from the parser; anything more is
-  // printed.
-  bool printTerminator = true;
-  if (!getRegion().empty())
-    if (Operation *terminator = getRegion().front().getTerminator())
-      printTerminator = terminator->getNumOperands() != 0 || terminator->getNumResults() != 0 ||
-                        !terminator->getAttrs().empty();
-  p.printRegion(getRegion(), /*printEntryBlockArgs=*/true, printTerminator);
+  printRegionWithImplicitYield(p, getRegion());
   p.printOptionalAttrDict((*this)->getAttrs(), getAttributeNames());
   p << " : " << getSource().getType() << " to " << getType();
 }

@@ -1,7 +1,7 @@
 //===- generate_op.cpp - tensor.generate ----------------------------------===//
 
+#include "dialect/region_syntax.h"
 #include "dialect/shape_utils.h"
-#include "ops/element/reified_extents.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
@@ -60,7 +60,7 @@ void GenerateOp::getAsmResultNames(function_ref<void(Value, StringRef)> setNameF
 
 LogicalResult GenerateOp::reifyResultShapes(OpBuilder &builder,
                                             ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  return detail::reifyExtents(builder, getType(), getDynamicExtents(), reifiedReturnShapes);
+  return reifyExtents(builder, getType(), getDynamicExtents(), reifiedReturnShapes);
 }
 
 /// `%m, %n { ^bb0(%i: index, ...): ... } {attrs} : tensor<?x4x?xf32>`; a body
@@ -83,13 +83,7 @@ void GenerateOp::print(OpAsmPrinter &p) {
   p << ' ';
   p.printOperands(getDynamicExtents());
   p << ' ';
-  // An empty yield comes back from the parser; anything more is printed.
-  bool printTerminator = true;
-  if (!getBody().empty())
-    if (Operation *terminator = getBody().front().getTerminator())
-      printTerminator = terminator->getNumOperands() != 0 || terminator->getNumResults() != 0 ||
-                        !terminator->getAttrs().empty();
-  p.printRegion(getBody(), /*printEntryBlockArgs=*/true, printTerminator);
+  printRegionWithImplicitYield(p, getBody());
   p.printOptionalAttrDict((*this)->getAttrs());
   p << " : " << getType();
 }

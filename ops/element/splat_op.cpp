@@ -1,6 +1,6 @@
 //===- splat_op.cpp - tensor.splat ----------------------------------------===//
 
-#include "ops/element/reified_extents.h"
+#include "dialect/shape_utils.h"
 #include "tensor/tensor_ops.h"
 #include "vextal/asm/op_asm_parser.h"
 #include "vextal/asm/op_asm_printer.h"
@@ -37,7 +37,7 @@ void SplatOp::getAsmResultNames(function_ref<void(Value, StringRef)> setNameFn) 
 
 LogicalResult SplatOp::reifyResultShapes(OpBuilder &builder,
                                          ReifiedRankedShapedTypeDims &reifiedReturnShapes) {
-  return detail::reifyExtents(builder, getType(), getDynamicSizes(), reifiedReturnShapes);
+  return reifyExtents(builder, getType(), getDynamicSizes(), reifiedReturnShapes);
 }
 
 /// `%f[%m, %n] {attrs} : tensor<?x8x?xf32>`; no brackets without sizes.

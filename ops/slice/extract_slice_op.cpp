@@ -72,14 +72,6 @@ std::array<unsigned, 3> ExtractSliceOp::getArrayAttrMaxRanks() {
   return {rank, rank, rank};
 }
 
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedOffsets() {
-  return detail::getMixedOffsets(*this);
-}
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
-SmallVector<OpFoldResult> ExtractSliceOp::getMixedStrides() {
-  return detail::getMixedStrides(*this);
-}
-
 bool ExtractSliceOp::isDynamicSize(unsigned idx) {
   ArrayRef<int64_t> sizes = getStaticSizes();
   return idx < sizes.size() && ShapedType::isDynamic(sizes[idx]);
@@ -166,11 +158,7 @@ OpFoldResult ExtractSliceOp::fold(FoldAdaptor adaptor) {
 
 Value createCanonicalRankReducingExtractSliceOp(OpBuilder &b, Location loc, Value tensor,
                                                 RankedTensorType targetType) {
-  auto rankedTensorType = cast<RankedTensorType>(tensor.getType());
-  size_t rank = static_cast<size_t>(rankedTensorType.getRank());
-  SmallVector<OpFoldResult> offsets(rank, b.getIndexAttr(0));
-  SmallVector<OpFoldResult> sizes = getMixedSizes(b, loc, tensor);
-  SmallVector<OpFoldResult> strides(rank, b.getIndexAttr(1));
+  auto [offsets, sizes, strides] = detail::getWholeTensorSlice(b, loc, tensor);
   return createOrFold<ExtractSliceOp>(b, loc, targetType, tensor, offsets, sizes, strides);
 }
 

@@ -54,14 +54,6 @@ std::array<unsigned, 3> InsertSliceOp::getArrayAttrMaxRanks() {
   return {rank, rank, rank};
 }
 
-SmallVector<OpFoldResult> InsertSliceOp::getMixedOffsets() {
-  return detail::getMixedOffsets(*this);
-}
-SmallVector<OpFoldResult> InsertSliceOp::getMixedSizes() { return detail::getMixedSizes(*this); }
-SmallVector<OpFoldResult> InsertSliceOp::getMixedStrides() {
-  return detail::getMixedStrides(*this);
-}
-
 SmallBitVector InsertSliceOp::getDroppedDims() {
   return detail::getDroppedDims(getSourceType().getShape(), getMixedSizes());
 }
@@ -137,11 +129,7 @@ OpFoldResult InsertSliceOp::fold(FoldAdaptor) {
 
 Value createCanonicalRankReducingInsertSliceOp(OpBuilder &b, Location loc, Value tensor,
                                                Value dest) {
-  auto destType = cast<RankedTensorType>(dest.getType());
-  size_t rank = static_cast<size_t>(destType.getRank());
-  SmallVector<OpFoldResult> offsets(rank, b.getIndexAttr(0));
-  SmallVector<OpFoldResult> sizes = getMixedSizes(b, loc, dest);
-  SmallVector<OpFoldResult> strides(rank, b.getIndexAttr(1));
+  auto [offsets, sizes, strides] = detail::getWholeTensorSlice(b, loc, dest);
   return createOrFold<InsertSliceOp>(b, loc, tensor, dest, offsets, sizes, strides);
 }
 

@@ -39,16 +39,6 @@ std::array<unsigned, 3> ParallelInsertSliceOp::getArrayAttrMaxRanks() {
   return {rank, rank, rank};
 }
 
-SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedOffsets() {
-  return detail::getMixedOffsets(*this);
-}
-SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedSizes() {
-  return detail::getMixedSizes(*this);
-}
-SmallVector<OpFoldResult> ParallelInsertSliceOp::getMixedStrides() {
-  return detail::getMixedStrides(*this);
-}
-
 SmallBitVector ParallelInsertSliceOp::getDroppedDims() {
   return detail::getDroppedDims(getSourceType().getShape(), getMixedSizes());
 }

@@ -1,17 +1,21 @@
 //===- slice_mixed_entries.h - Mixed offset/size/stride lists ---*- C++ -*-===//
 //
 // Every slice op keeps its offsets, sizes and strides as dynamic operands
-// plus static array attributes; these helpers convert between that split
-// form and the mixed lists of OpFoldResult once for all of them.
+// plus static array attributes; this helper splits the mixed lists of
+// OpFoldResult into that form once for all of them (the ops' getMixed*
+// accessors join them again), and gives the lists of a whole-tensor slice.
 //
 //===----------------------------------------------------------------------===//
 
 #ifndef TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
 #define TENSOR_OPS_SLICE_SLICE_MIXED_ENTRIES_H
 
+#include "tensor/tensor_utils.h"
 #include "vextal/ir/builtin_attributes.h"
 #include "vextal/ir/op_builder.h"
 #include "vextal/utils/static_value_utils.h"
+
+#include <tuple>
 
 namespace vextal::tensor::detail {
 
@@ -36,14 +40,13 @@ inline SplitSliceEntries splitSliceEntries(OpBuilder &b, ArrayRef<OpFoldResult> 
   return split;
 }
 
-template <typename OpTy> SmallVector<OpFoldResult> getMixedOffsets(OpTy op) {
-  return getMixedValues(op.getStaticOffsets(), op.getOffsets(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedSizes(OpTy op) {
-  return getMixedValues(op.getStaticSizes(), op.getSizes(), op.getContext());
-}
-template <typename OpTy> SmallVector<OpFoldResult> getMixedStrides(OpTy op) {
-  return getMixedValues(op.getStaticStrides(), op.getStrides(), op.getContext());
+/// The offsets (all 0), sizes and strides (all 1) of the slice that is the
+/// whole of `tensor`, a ranked tensor.
+inline std::tuple<SmallVector<OpFoldResult>, SmallVector<OpFoldResult>, SmallVector<OpFoldResult>>
+getWholeTensorSlice(OpBuilder &b, Location loc, Value tensor) {
+  size_t rank = static_cast<size_t>(cast<RankedTensorType>(tensor.getType()).getRank());
+  return {SmallVector<OpFoldResult>(rank, b.getIndexAttr(0)), getMixedSizes(b, loc, tensor),
+          SmallVector<OpFoldResult>(rank, b.getIndexAttr(1))};
 }
 
 } // namespace vextal::tensor::detail

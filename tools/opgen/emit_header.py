@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 from builders import typed_builders
-from model import Description, OpAttribute, OpDef, camel
+from model import Description, OpAttribute, OpDef, ValueGroup, camel
 
 # Every op with properties implements it, with generated functions.
 BYTECODE_TRAIT = "BytecodeOpInterface::Trait"
@@ -182,18 +182,31 @@ def _properties_members(op: OpDef) -> list[str]:
     ]
 
 
-def _operand_members(op: OpDef) -> list[str]:
-    out = [
-        "  // Operands.",
-        "  std::pair<unsigned, unsigned> getZQDOperandIndexAndLength(unsigned index);",
-        "  OperandRange getZQDOperands(unsigned index);",
+# Operand and result groups share their getters; `word` is "Operand" or
+# "Result", and names the range type too.
+
+
+def _value_groups_head(word: str) -> list[str]:
+    return [
+        f"  // {word}s.",
+        f"  std::pair<unsigned, unsigned> getZQD{word}IndexAndLength(unsigned index);",
+        f"  {word}Range getZQD{word}s(unsigned index);",
     ]
+
+
+def _value_group_getter(word: str, group: ValueGroup, index: int) -> str:
+    """A range for a variadic group, else its one value."""
+    c = camel(group.name)
+    if group.kind == "variadic":
+        return f"  {word}Range get{c}() {{ return getZQD{word}s({index}); }}"
+    return f"  Value get{c}();"
+
+
+def _operand_members(op: OpDef) -> list[str]:
+    out = _value_groups_head("Operand")
     for i, group in enumerate(op.operands):
         c = camel(group.name)
-        if group.kind == "variadic":
-            out.append(f"  OperandRange get{c}() {{ return getZQDOperands({i}); }}")
-        else:
-            out.append(f"  Value get{c}();")
+        out.append(_value_group_getter("Operand", group, i))
         if group.kind == "single":
             out.append(f"  OpOperand &get{c}Mutable();")
         else:
@@ -202,17 +215,9 @@ def _operand_members(op: OpDef) -> list[str]:
 
 
 def _result_and_region_members(op: OpDef) -> list[str]:
-    out = [
-        "  // Results.",
-        "  std::pair<unsigned, unsigned> getZQDResultIndexAndLength(unsigned index);",
-        "  ResultRange getZQDResults(unsigned index);",
-    ]
+    out = _value_groups_head("Result")
     for i, group in enumerate(op.results):
-        c = camel(group.name)
-        if group.kind == "variadic":
-            out.append(f"  ResultRange get{c}() {{ return getZQDResults({i}); }}")
-        else:
-            out.append(f"  Value get{c}();")
+        out.append(_value_group_getter("Result", group, i))
     for i, region in enumerate(op.regions):
         out.append(f"  Region &get{camel(region.name)}() {{ return getOperation()->getRegion({i}); }}")
     return out

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vextal {
@@ -19,8 +20,17 @@ LogicalResult readInputFile(StringRef path, std::string &contents, std::string &
     return failure();
   }
   contents.clear();
+  // A regular file is read straight into a buffer of its size: growing one
+  // by doubling would touch up to twice the memory.
+  struct stat status;
+  size_t got = 0;
+  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    contents.resize(static_cast<size_t>(status.st_size));
+    got = std::fread(contents.data(), 1, contents.size(), file);
+    contents.resize(got);
+  }
+  // Whatever is left (a pipe, or a file that grew meanwhile) comes in chunks.
   char chunk[65536];
-  size_t got;
   while ((got = std::fread(chunk, 1, sizeof(chunk), file)) != 0)
     contents.append(chunk, got);
   bool readError = std::ferror(file) != 0;

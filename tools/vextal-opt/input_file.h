@@ -10,8 +10,9 @@
 
 namespace vextal {
 
-/// Reads the whole of `path` ("-" is standard input) into `contents`. On
-/// failure sets `error` to a message naming the file.
+/// Reads the whole of `path` ("-" is standard input) into `contents`, sized
+/// to the file when it is a regular one. On failure sets `error` to a message
+/// naming the file.
 LogicalResult readInputFile(StringRef path, std::string &contents, std::string &error);
 
 /// A stream writing to `path` ("-" is standard output), or null with `error`

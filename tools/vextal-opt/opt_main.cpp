@@ -14,7 +14,9 @@
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect_registry.h"
 #include "vextal/ir/operation.h"
+#include "vextal/ir/operation_allocator.h"
 #include "vextal/ir/verifier.h"
+#include "vextal/support/scope_exit.h"
 
 #include <memory>
 #include <string>
@@ -51,25 +53,41 @@ bool verifiesQuietly(Operation *root) {
 
 /// Reads one chunk into a top-level operation: bytecode when it starts with
 /// the bytecode magic, text otherwise.
-OwningOpRef<Operation *> readChunk(StringRef text, unsigned firstLine, StringRef sourceName,
+OwningOpRef<Operation *> readChunk(std::string &text, unsigned firstLine, StringRef sourceName,
                                    VextalContext *context) {
   if (isBytecode(text))
     return readBytecode(text, ParserConfig(context), sourceName);
   ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
-  return parseSourceString(text, config, sourceName);
+  return parseOwnedSourceString(std::move(text), config, sourceName);
 }
+
+/// Release builds leave the IR and its context of the last buffer to the
+/// process exit, which returns their memory at once instead of op by op.
+/// Sanitizer and debug builds free everything, so that leaks stay visible.
+#if defined(NDEBUG) && !defined(VEXTAL_OPS_USE_MALLOC)
+constexpr bool kLeaveLastBufferToExit = true;
+#else
+constexpr bool kLeaveLastBufferToExit = false;
+#endif
 
 } // namespace
 
-LogicalResult processBuffer(StringRef text, unsigned firstLine, StringRef sourceName,
+LogicalResult processBuffer(std::string text, unsigned firstLine, StringRef sourceName,
                             const OptOptions &options, const DialectRegistry &registry,
-                            const TransformRegistry &transforms, raw_ostream &os) {
-  VextalContext context(registry);
-  context.loadAllAvailableDialects();
-  context.allowUnregisteredDialects(options.allowUnregistered);
-  ErrorCountingHandler handler(&context);
+                            const TransformRegistry &transforms, raw_ostream &os,
+                            bool isLastBuffer) {
+  auto context = std::make_unique<VextalContext>(registry);
+  context->loadAllAvailableDialects();
+  context->allowUnregisteredDialects(options.allowUnregistered);
+  ErrorCountingHandler handler(context.get());
 
-  OwningOpRef<Operation *> root = readChunk(text, firstLine, sourceName, &context);
+  OwningOpRef<Operation *> root = readChunk(text, firstLine, sourceName, context.get());
+  ScopeExit leaveToExit([&] {
+    if (kLeaveLastBufferToExit && isLastBuffer) {
+      (void)root.release();
+      (void)context.release();
+    }
+  });
   if (!root || handler.getNumErrors())
     return failure();
 
@@ -130,14 +148,15 @@ int vextalOptMain(int argc, char **argv, const DialectRegistry &registry,
   bool anyError = false;
   // Bytecode is never split: its bytes may contain the marker text.
   if (!options.splitInputFile || isBytecode(input)) {
-    anyError = failed(processBuffer(input, 1, sourceName, options, registry, transforms, *output));
+    anyError = failed(processBuffer(std::move(input), 1, sourceName, options, registry, transforms,
+                                    *output, /*isLastBuffer=*/true));
   } else {
     std::vector<InputChunk> chunks = splitInputFile(input);
     for (size_t i = 0; i < chunks.size(); ++i) {
       if (i != 0)
         *output << kSplitMarker << "\n";
-      if (failed(processBuffer(chunks[i].text, chunks[i].firstLine, sourceName, options, registry,
-                               transforms, *output)))
+      if (failed(processBuffer(chunks[i].text.str(), chunks[i].firstLine, sourceName, options,
+                               registry, transforms, *output, i + 1 == chunks.size())))
         anyError = true;
       // Keep the output of each chunk before the diagnostics of the next.
       output->flush();

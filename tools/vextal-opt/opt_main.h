@@ -12,6 +12,8 @@
 
 #include "vextal/support/imports.h"
 
+#include <string>
+
 namespace vextal {
 class DialectRegistry;
 class TransformRegistry;
@@ -19,10 +21,12 @@ struct OptOptions;
 
 /// Processes one buffer (the whole input, or one chunk of it) whose first line
 /// is line `firstLine` of `sourceName`. Writes the result to `os`, diagnostics
-/// to standard error; failure when any error was reported.
-LogicalResult processBuffer(StringRef text, unsigned firstLine, StringRef sourceName,
+/// to standard error; failure when any error was reported. `isLastBuffer`:
+/// nothing is read after it, so release builds may leave its IR to the exit.
+LogicalResult processBuffer(std::string text, unsigned firstLine, StringRef sourceName,
                             const OptOptions &options, const DialectRegistry &registry,
-                            const TransformRegistry &transforms, raw_ostream &os);
+                            const TransformRegistry &transforms, raw_ostream &os,
+                            bool isLastBuffer);
 
 /// The whole tool: returns the process exit status (0, or 1 when any error
 /// was reported).

@@ -56,6 +56,30 @@ INSTANTIATE_TEST_SUITE_P(Builtin, TypeRoundTrip,
                                            "() -> ()", "(i32, f32) -> (index, i1)",
                                            "(i32) -> ((i32) -> i32)"));
 
+TEST(LocationRoundTrip, FileLocationsOfEveryLineAndFileReadBack) {
+  // Several columns on one line, two files, a line far beyond those before it
+  // (numbered before the writer's table of lines reaches it), then lines
+  // that bring the table there, and repeats of each.
+  const char *locations[] = {
+      "\"a.vx\":1:1",     "\"a.vx\":1:5",      "\"a.vx\":100000:2", "\"b.vx\":3:1", "\"a.vx\":1:5",
+      "\"a.vx\":40000:1", "\"a.vx\":100000:2", "\"a.vx\":100000:9", "\"b.vx\":3:1", "\"a.vx\":1:1"};
+  auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
+  std::string text;
+  for (const char *loc : locations)
+    text += std::string("\"x.op\"() : () -> () loc(") + loc + ")\n";
+  OwningOpRef<Operation *> module = bctest::parse(ctx.get(), text);
+  ASSERT_TRUE(module);
+  for (int64_t version : {5, 6}) {
+    OwningOpRef<Operation *> read = roundTrip(ctx.get(), module.get(), version);
+    ASSERT_TRUE(read);
+    Block &original = module->getRegion(0).front();
+    Block &readBack = read->getRegion(0).front();
+    ASSERT_EQ(readBack.getOperations().size(), original.getOperations().size());
+    for (auto [a, b] : zip(original, readBack))
+      EXPECT_EQ(a.getLoc(), b.getLoc());
+  }
+}
+
 class AttrRoundTrip : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(AttrRoundTrip, ReadsBackTheSameAttribute) {

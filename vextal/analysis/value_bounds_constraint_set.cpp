@@ -563,15 +563,7 @@ FailureOr<bool> ValueBoundsConstraintSet::compare(Value lhs, std::optional<int64
   if (!cstr.normalizeKey(lhs, lhsDim) || !cstr.normalizeKey(rhs, rhsDim))
     return failure();
   AffineExpr lhsExpr = cstr.getExpr(lhs, lhsDim), rhsExpr = cstr.getExpr(rhs, rhsDim);
-  // The difference gets a column of its own, the only one kept.
-  AffineExpr diff = cstr.addOpaqueColumn();
-  if (cstr.isFailed())
-    return failure();
-  cstr.addEquality(diff, lhsExpr - rhsExpr);
-  cstr.processWorklist();
-  size_t col = cast<AffineSymbolExpr>(diff).getPosition();
-  auto [lb, ub] = cstr.projectConstantBounds(col, {col});
-  return decide(cmp, lb, ub);
+  return cstr.compareExprs(lhsExpr, cmp, rhsExpr);
 }
 
 FailureOr<bool> ValueBoundsConstraintSet::areEqual(OpFoldResult lhs, OpFoldResult rhs) {
@@ -583,14 +575,20 @@ FailureOr<bool> ValueBoundsConstraintSet::areEqual(OpFoldResult lhs, OpFoldResul
     return failure();
   ValueBoundsConstraintSet cstr(anyValue.getContext());
   AffineExpr lhsExpr = cstr.getExpr(lhs), rhsExpr = cstr.getExpr(rhs);
-  AffineExpr diff = cstr.addOpaqueColumn();
-  if (cstr.isFailed())
+  return cstr.compareExprs(lhsExpr, ComparisonOperator::EQ, rhsExpr);
+}
+
+FailureOr<bool> ValueBoundsConstraintSet::compareExprs(AffineExpr lhs, ComparisonOperator cmp,
+                                                       AffineExpr rhs) {
+  // The difference gets a column of its own, the only one kept.
+  AffineExpr diff = addOpaqueColumn();
+  if (isFailed())
     return failure();
-  cstr.addEquality(diff, lhsExpr - rhsExpr);
-  cstr.processWorklist();
+  addEquality(diff, lhs - rhs);
+  processWorklist();
   size_t col = cast<AffineSymbolExpr>(diff).getPosition();
-  auto [lb, ub] = cstr.projectConstantBounds(col, {col});
-  return decide(ComparisonOperator::EQ, lb, ub);
+  auto [lb, ub] = projectConstantBounds(col, {col});
+  return decide(cmp, lb, ub);
 }
 
 } // namespace vextal

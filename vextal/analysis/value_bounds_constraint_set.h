@@ -191,6 +191,9 @@ private:
   /// Projects onto `keep` and reads the constant bounds of `col`.
   std::pair<std::optional<int64_t>, std::optional<int64_t>>
   projectConstantBounds(size_t col, ArrayRef<size_t> keep);
+  /// Decides `lhs cmp rhs` from the bounds of their difference, once the
+  /// worklist has run.
+  FailureOr<bool> compareExprs(AffineExpr lhs, ComparisonOperator cmp, AffineExpr rhs);
 
   VextalContext *context;
   StopConditionFn stopCondition;

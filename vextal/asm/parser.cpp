@@ -83,28 +83,29 @@ void eraseOwnedOperation(Operation *op) {
 // Entry points
 //===----------------------------------------------------------------------===//
 
-static std::shared_ptr<SourceBuffer> makeBuffer(StringRef text, const ParserConfig &config,
-                                                StringRef sourceName) {
-  auto buffer = std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine());
+static LogicalResult parseBuffer(std::shared_ptr<SourceBuffer> buffer, Block *block,
+                                 const ParserConfig &config) {
   if (config.shouldRegisterSourceLines())
     SourceBuffer::registerSourceLines(buffer, config.getContext()->getDiagEngine());
-  return buffer;
-}
-
-LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
-                                StringRef sourceName) {
-  std::shared_ptr<SourceBuffer> buffer = makeBuffer(text, config, sourceName);
   // Diagnostics about what is parsed here show ops and values as text.
   registerAsmPrinterHooks(config.getContext());
   detail::ParserState state(*buffer, config.getContext());
   return detail::parseOperations(state, block);
 }
 
-OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &config,
-                                           StringRef sourceName) {
+LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
+                                StringRef sourceName) {
+  return parseBuffer(std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine()),
+                     block, config);
+}
+
+/// Wraps the file's operations in a module unless the file is one module.
+static OwningOpRef<Operation *> parseIntoModule(std::shared_ptr<SourceBuffer> buffer,
+                                                const ParserConfig &config) {
   VextalContext *ctx = config.getContext();
+  std::string sourceName = buffer->getName().str();
   Block block;
-  if (failed(parseSourceString(text, &block, config, sourceName)))
+  if (failed(parseBuffer(std::move(buffer), &block, config)))
     return nullptr;
   if (block.getOperations().size() == 1 &&
       block.front().getName().getStringRef() == "builtin.module") {
@@ -124,6 +125,19 @@ OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &c
   return module;
 }
 
+OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &config,
+                                           StringRef sourceName) {
+  return parseIntoModule(
+      std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine()), config);
+}
+
+OwningOpRef<Operation *> parseOwnedSourceString(std::string &&text, const ParserConfig &config,
+                                                StringRef sourceName) {
+  return parseIntoModule(std::make_shared<SourceBuffer>(SourceBuffer::TakeText(), sourceName.str(),
+                                                        std::move(text), config.getFirstLine()),
+                         config);
+}
+
 OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &config) {
   std::string text;
   std::string name = path.str();
@@ -140,7 +154,7 @@ OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &con
     contents << file.rdbuf();
     text = std::move(contents).str();
   }
-  return parseSourceString(text, config, name);
+  return parseOwnedSourceString(std::move(text), config, name);
 }
 
 /// Parses one element with `parseFn` and requires the input to end there.

@@ -82,6 +82,10 @@ LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig
 OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &config,
                                            StringRef sourceName = "<string>");
 
+/// The same, taking the text over instead of copying it.
+OwningOpRef<Operation *> parseOwnedSourceString(std::string &&text, const ParserConfig &config,
+                                                StringRef sourceName = "<string>");
+
 /// Reads and parses a file ("-" is standard input).
 OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &config);
 

@@ -13,6 +13,9 @@ namespace vextal {
 SourceBuffer::SourceBuffer(std::string name, StringRef text, unsigned firstLine)
     : name(std::move(name)), text(text.data(), text.size()), firstLine(firstLine) {}
 
+SourceBuffer::SourceBuffer(TakeText, std::string name, std::string &&text, unsigned firstLine)
+    : name(std::move(name)), text(std::move(text)), firstLine(firstLine) {}
+
 void SourceBuffer::buildLineTable() const {
   lineStarts.clear();
   lineStarts.push_back(0);

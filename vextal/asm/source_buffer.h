@@ -45,6 +45,9 @@ public:
   /// Copies `text`. Lines are numbered from `firstLine` (a chunk of a larger
   /// file keeps the file's line numbers).
   SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1);
+  /// Takes `text` over without copying it (a whole file read by its caller).
+  struct TakeText {};
+  SourceBuffer(TakeText, std::string name, std::string &&text, unsigned firstLine = 1);
   SourceBuffer(const SourceBuffer &) = delete;
   SourceBuffer &operator=(const SourceBuffer &) = delete;
 

@@ -40,6 +40,38 @@ uint64_t WriterTables::internOwnedString(StringRef string) {
   return internStringSlow(ownedStrings.back());
 }
 
+uint64_t WriterTables::internFileLocation(FileLineColLoc loc) {
+  StringAttr file = loc.getFilename();
+  if (file != lineLocationsFile) {
+    std::unique_ptr<std::vector<uint32_t>> &lines = lineLocationsByFile[file];
+    if (!lines)
+      lines = std::make_unique<std::vector<uint32_t>>();
+    lineLocationsFile = file;
+    lineLocations = lines.get();
+  }
+  // Lines far beyond those seen so far would leave the table mostly empty.
+  constexpr size_t kMaxLineJump = size_t(1) << 16;
+  size_t line = loc.getLine();
+  const void *key = loc.getAsOpaquePointer();
+  if (line < lineLocations->size() + kMaxLineJump) {
+    if (line >= lineLocations->size())
+      lineLocations->resize(line + 1);
+    uint32_t &slot = (*lineLocations)[line];
+    if (slot && attrIds.getKey(slot - 1) == key)
+      return slot - 1;
+    if (!slot) {
+      // It may have been numbered before the table reached its line.
+      uint64_t id = attrIds.lookup(key);
+      if (id == PointerIdMap::kNotFound)
+        id = attrIds.append(key);
+      // Ids stay below UINT32_MAX (PointerIdMap).
+      slot = static_cast<uint32_t>(id + 1);
+      return id;
+    }
+  }
+  return attrIds.insert(key).first;
+}
+
 uint64_t WriterTables::internOpName(OperationName name) {
   auto [it, inserted] = opNameIds.try_emplace(name.getAsOpaquePointer(), opNameStrings.size());
   if (inserted)

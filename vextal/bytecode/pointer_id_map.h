@@ -57,6 +57,16 @@ public:
     return {id, true};
   }
 
+  /// Gives `key` the next id without entering it in the lookup table: the
+  /// caller finds it by other means and never looks it up here.
+  uint64_t append(const void *key) {
+    uint64_t id = keys.size();
+    if (id >= UINT32_MAX)
+      report_fatal_error("too many entries to number in one bytecode file");
+    keys.push_back(key);
+    return id;
+  }
+
   uint64_t lookup(const void *key) const {
     uintptr_t address = reinterpret_cast<uintptr_t>(key);
     const uint32_t *page = findPage(address >> kPageShift);

@@ -14,6 +14,7 @@
 #include "vextal/bytecode/encoding_writer.h"
 #include "vextal/bytecode/pointer_id_map.h"
 #include "vextal/ir/attribute.h"
+#include "vextal/ir/location.h"
 #include "vextal/ir/operation_name.h"
 #include "vextal/ir/type.h"
 #include "vextal/support/imports.h"
@@ -54,6 +55,8 @@ public:
     return lastTypeId;
   }
   uint64_t internAttribute(Attribute attr) {
+    if (auto loc = dyn_cast<FileLineColLoc>(attr))
+      return internFileLocation(loc);
     return attrIds.insert(attr.getAsOpaquePointer()).first;
   }
   /// Room for `count` more attributes (about one location per op).
@@ -87,6 +90,15 @@ private:
   const void *lastType = nullptr;
   uint64_t lastTypeId = 0;
   PointerIdMap attrIds;
+  /// Id + 1 (0 for none) of the first location met on each line of a file,
+  /// by line: a module read from text has about one location per line, and
+  /// four bytes a line cost less than the id map's entry per location.
+  /// vs the id map alone: write 1e4 / 1e6 ops 45.3 / 26.4 -> 40.7 / 31.9 M ops/s
+  /// (bench_bytecode); text -> binary of 1e6 ops 308 -> 292 MiB peak (vs-llvm)
+  uint64_t internFileLocation(FileLineColLoc loc);
+  DenseMap<StringAttr, std::unique_ptr<std::vector<uint32_t>>> lineLocationsByFile;
+  StringAttr lineLocationsFile;
+  std::vector<uint32_t> *lineLocations = nullptr;
   DenseMap<const void *, uint64_t> opNameIds;
   std::vector<uint64_t> opNameStrings;
   EncodingWriter typeTable, attrTable;

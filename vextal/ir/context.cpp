@@ -61,4 +61,14 @@ StorageUniquer &VextalContext::getAttributeUniquer() { return impl->attributeUni
 DiagnosticEngine &VextalContext::getDiagEngine() { return impl->diagEngine; }
 AsmHooks &VextalContext::getAsmHooks() { return impl->asmHooks; }
 
+detail::ContextMemoryUse detail::getContextMemoryUse(VextalContext *context) {
+  VextalContextImpl &impl = context->getImpl();
+  ContextMemoryUse use;
+  use.operations = impl.operationAllocator.getBytesInUse();
+  use.attributes = impl.attributeUniquer.getBytesInUse();
+  use.types = impl.typeUniquer.getBytesInUse();
+  use.fileLocationTable = getFileLocationTableBytes(*impl.fileLocations);
+  return use;
+}
+
 } // namespace vextal

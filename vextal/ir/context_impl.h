@@ -29,6 +29,8 @@ struct FileLocationTableDeleter {
 std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationTable();
 FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
                                              StringAttr filename, unsigned line, unsigned column);
+/// Bytes of the table itself (the locations are in the attribute uniquer).
+size_t getFileLocationTableBytes(FileLocationTable &table);
 
 struct VextalContextImpl {
   explicit VextalContextImpl(VextalContext *ctx)
@@ -56,6 +58,16 @@ struct VextalContextImpl {
   DictionaryAttr emptyDictionary;
   UnknownLoc unknownLoc;
 };
+
+/// What a context's allocators hold, read from their counters.
+struct ContextMemoryUse {
+  size_t operations = 0;
+  size_t attributes = 0;
+  size_t types = 0;
+  size_t fileLocationTable = 0;
+  size_t total() const { return operations + attributes + types + fileLocationTable; }
+};
+ContextMemoryUse getContextMemoryUse(VextalContext *context);
 
 } // namespace vextal::detail
 

@@ -23,9 +23,6 @@ constexpr unsigned kChunkLines = kFileLocationChunkLines;
 /// Lines from here on are uniqued by hashing: a table indexed by them would
 /// be mostly empty.
 constexpr unsigned kMaxTableLine = 1u << 24;
-/// Columns kept in one line's chain; a line with more (minified input) keeps
-/// the rest in its file's overflow map.
-constexpr unsigned kMaxChainLength = 16;
 } // namespace
 
 /// Chunk pointers by line / kChunkLines. Replaced by a larger copy when a
@@ -46,23 +43,15 @@ struct Directory {
 struct FileLocationEntry {
   explicit FileLocationEntry(StringAttr filename) : filename(filename) {}
 
-  /// The location when its line's chain holds it; null sends the caller to
-  /// the locked path (which also sees the overflow map).
+  /// The location when it is its line's head; null sends the caller to the
+  /// locked path (which also sees the overflow map).
   const FileLineColLocStorage *find(unsigned line, unsigned column) const {
     FileLocationChunk *chunk = getChunk(line);
     return chunk ? findInChunk(*chunk, line, column) : nullptr;
   }
   static const FileLineColLocStorage *findInChunk(const FileLocationChunk &chunk, unsigned line,
                                                   unsigned column) {
-    unsigned slot = line & (kChunkLines - 1);
-    const FileLineColLocStorage *head = chunk.heads[slot].load(std::memory_order_acquire);
-    if (!head || chunk.headHolds(slot, column))
-      return head;
-    for (const FileLineColLocStorage *storage = head->nextOnLine.load(std::memory_order_acquire);
-         storage; storage = storage->nextOnLine.load(std::memory_order_acquire))
-      if (storage->column == column)
-        return storage;
-    return nullptr;
+    return chunk.findHead(line & (kChunkLines - 1), column);
   }
 
   /// The chunk of `line` when it exists.
@@ -103,29 +92,21 @@ struct FileLocationEntry {
     std::lock_guard<std::mutex> lock(mutex);
     FileLocationChunk &chunk = getOrCreateChunk(line);
     unsigned slot = line & (kChunkLines - 1);
-    unsigned length = 0;
-    const FileLineColLocStorage *last = nullptr;
-    for (const FileLineColLocStorage *storage = chunk.heads[slot].load(std::memory_order_relaxed);
-         storage; storage = storage->nextOnLine.load(std::memory_order_relaxed), ++length) {
-      if (storage->column == column)
-        return const_cast<FileLineColLocStorage *>(storage);
-      last = storage;
+    if (!chunk.hasHead[slot].load(std::memory_order_relaxed)) {
+      auto *head = uniquer.constructUnuniquedAt<FileLineColLocStorage>(
+          chunk.getHeadMemory(slot), FileLineColLoc::getTypeID(), filename, line, column);
+      chunk.hasHead[slot].store(true, std::memory_order_release);
+      return head;
     }
+    const FileLineColLocStorage *head = chunk.getHead(slot);
+    if (head->column == column)
+      return const_cast<FileLineColLocStorage *>(head);
     uint64_t key = (uint64_t(line) << 32) | column;
-    if (length >= kMaxChainLength) {
-      if (auto it = overflow.find(key); it != overflow.end())
-        return it->second;
-    }
+    if (auto it = overflow.find(key); it != overflow.end())
+      return it->second;
     auto *storage = uniquer.createUnuniqued<FileLineColLocStorage>(FileLineColLoc::getTypeID(),
                                                                    filename, line, column);
-    if (length >= kMaxChainLength) {
-      overflow.try_emplace(key, storage);
-    } else if (last) {
-      last->nextOnLine.store(storage, std::memory_order_release);
-    } else {
-      chunk.headColumns[slot].store(column, std::memory_order_relaxed);
-      chunk.heads[slot].store(storage, std::memory_order_release);
-    }
+    overflow.try_emplace(key, storage);
     return storage;
   }
 
@@ -135,6 +116,15 @@ struct FileLocationEntry {
   std::vector<std::unique_ptr<Directory>> directories;
   std::vector<std::unique_ptr<FileLocationChunk>> chunks;
   DenseMap<uint64_t, FileLineColLocStorage *> overflow;
+
+  size_t getBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t total =
+        sizeof(*this) + chunks.size() * sizeof(FileLocationChunk) + overflow.getMemorySize();
+    for (const std::unique_ptr<Directory> &dir : directories)
+      total += dir->size * sizeof(dir->chunks[0]);
+    return total;
+  }
 };
 
 class FileLocationTable {
@@ -152,6 +142,14 @@ public:
     return *entry;
   }
 
+  size_t getBytes() {
+    std::lock_guard<std::mutex> lock(mutex);
+    size_t total = files.getMemorySize();
+    for (auto &file : files)
+      total += file.second->getBytes();
+    return total;
+  }
+
 private:
   std::atomic<FileLocationEntry *> lastFile{nullptr};
   std::mutex mutex;
@@ -163,6 +161,8 @@ void FileLocationTableDeleter::operator()(FileLocationTable *table) const { dele
 std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationTable() {
   return std::unique_ptr<FileLocationTable, FileLocationTableDeleter>(new FileLocationTable());
 }
+
+size_t getFileLocationTableBytes(FileLocationTable &table) { return table.getBytes(); }
 
 FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
                                              StringAttr filename, unsigned line, unsigned column) {

@@ -33,9 +33,6 @@ struct FileLineColLocStorage : public AttributeStorage {
   StringAttr filename;
   unsigned line;
   unsigned column;
-  /// The next location of the same file and line, in the context's location
-  /// table: set once, when that location is added after this one.
-  mutable std::atomic<const FileLineColLocStorage *> nextOnLine{nullptr};
 };
 } // namespace detail
 
@@ -67,25 +64,35 @@ struct FileLocationEntry;
 inline constexpr unsigned kFileLocationChunkBits = 10;
 inline constexpr unsigned kFileLocationChunkLines = 1u << kFileLocationChunkBits;
 
-/// One range of lines. A line's chain starts at its head, which is set
-/// once; later columns are appended. The head's column sits beside it, so
-/// that the common lookup (a line holding one location) reads two arrays in
-/// step with the line and not the location itself.
+/// One range of lines. The first location asked for on a line (its head)
+/// lives here, inline: a parsed file has about one location per line, and
+/// holding it in the table costs 33 bytes a line where a pointer to a
+/// storage of its own cost 52. Other columns of the line live in the file's
+/// overflow map.
 struct FileLocationChunk {
   FileLocationChunk() {
-    for (unsigned i = 0; i != kFileLocationChunkLines; ++i) {
-      heads[i].store(nullptr, std::memory_order_relaxed);
-      headColumns[i].store(0, std::memory_order_relaxed);
-    }
+    for (unsigned i = 0; i != kFileLocationChunkLines; ++i)
+      hasHead[i].store(false, std::memory_order_relaxed);
   }
-  /// Whether the head of `slot`, once loaded (acquire) and not null, is the
-  /// location of `column`.
-  bool headHolds(unsigned slot, unsigned column) const {
-    return headColumns[slot].load(std::memory_order_relaxed) == column;
+  /// The head of `slot` when it is the location of `column`.
+  const FileLineColLocStorage *findHead(unsigned slot, unsigned column) const {
+    if (!hasHead[slot].load(std::memory_order_acquire))
+      return nullptr;
+    const FileLineColLocStorage *head = getHead(slot);
+    return head->column == column ? head : nullptr;
   }
-  std::atomic<const FileLineColLocStorage *> heads[kFileLocationChunkLines];
-  /// Written before its head is published.
-  std::atomic<unsigned> headColumns[kFileLocationChunkLines];
+  /// Valid once hasHead[slot] is set.
+  const FileLineColLocStorage *getHead(unsigned slot) const {
+    return reinterpret_cast<const FileLineColLocStorage *>(headMemory[slot]);
+  }
+  void *getHeadMemory(unsigned slot) { return headMemory[slot]; }
+
+  /// Set (release) after the head of the slot is constructed.
+  std::atomic<bool> hasHead[kFileLocationChunkLines];
+
+private:
+  alignas(FileLineColLocStorage) unsigned char headMemory[kFileLocationChunkLines]
+                                                         [sizeof(FileLineColLocStorage)];
 };
 } // namespace detail
 
@@ -97,12 +104,9 @@ class FileLocationCursor {
 public:
   FileLineColLoc get(StringAttr filename, unsigned line, unsigned column) {
     unsigned slot = line - firstLine;
-    if (chunk && filename == cachedFilename && slot < detail::kFileLocationChunkLines) {
-      const detail::FileLineColLocStorage *head =
-          chunk->heads[slot].load(std::memory_order_acquire);
-      if (head && chunk->headHolds(slot, column))
+    if (chunk && filename == cachedFilename && slot < detail::kFileLocationChunkLines)
+      if (const detail::FileLineColLocStorage *head = chunk->findHead(slot, column))
         return const_cast<detail::FileLineColLocStorage *>(head);
-    }
     return getSlow(filename, line, column);
   }
 

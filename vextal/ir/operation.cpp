@@ -83,12 +83,10 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
 
   // Operands.
   if (needsOperandStorage) {
-    auto *storage = ::new (op->trailing())
-        detail::OperandStorage(numOperands, numOperands,
-                               reinterpret_cast<OpOperand *>(static_cast<char *>(op->trailing()) +
-                                                             sizeof(detail::OperandStorage)));
+    auto *storage = ::new (op->trailing()) detail::OperandStorage(numOperands, numOperands);
+    OpOperand *slots = storage->getOperands();
     for (unsigned i = 0; i != numOperands; ++i)
-      ::new (&storage->operands[i]) OpOperand(op, operands[i]);
+      ::new (&slots[i]) OpOperand(op, operands[i]);
   }
 
   // Regions.
@@ -146,7 +144,7 @@ void Operation::destroy() {
     for (OpOperand &operand : getOpOperands())
       operand.~OpOperand();
     if (storage.isDynamic)
-      std::free(storage.operands);
+      std::free(storage.getOperands());
   }
   if (propertiesWords)
     name.destroyOpProperties(getPropertiesPtr());
@@ -303,15 +301,15 @@ void Operation::growOperandStorage(unsigned extra) {
   auto *newOperands = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
   if (!newOperands)
     report_fatal_error("out of memory growing operands");
+  OpOperand *oldOperands = storage.getOperands();
   for (unsigned i = 0; i != storage.numOperands; ++i) {
-    ::new (&newOperands[i]) OpOperand(this, storage.operands[i].get());
-    storage.operands[i].~OpOperand();
+    ::new (&newOperands[i]) OpOperand(this, oldOperands[i].get());
+    oldOperands[i].~OpOperand();
   }
   if (storage.isDynamic)
-    std::free(storage.operands);
-  storage.operands = newOperands;
+    std::free(oldOperands);
+  storage.setHeapOperands(newOperands);
   storage.capacity = static_cast<uint32_t>(newCapacity);
-  storage.isDynamic = 1;
 }
 
 void Operation::setOperands(ValueRange operands) { setOperands(0, getNumOperands(), operands); }
@@ -339,14 +337,15 @@ void Operation::insertOperands(unsigned index, ValueRange operands) {
   auto count = static_cast<unsigned>(values.size());
   growOperandStorage(count);
   detail::OperandStorage &storage = getOperandStorage();
+  OpOperand *slots = storage.getOperands();
   unsigned oldSize = storage.numOperands;
   // Open a gap by re-linking the tail slots one place further.
   for (unsigned i = oldSize; i-- > index;) {
-    ::new (&storage.operands[i + count]) OpOperand(this, storage.operands[i].get());
-    storage.operands[i].~OpOperand();
+    ::new (&slots[i + count]) OpOperand(this, slots[i].get());
+    slots[i].~OpOperand();
   }
   for (unsigned i = 0; i != count; ++i)
-    ::new (&storage.operands[index + i]) OpOperand(this, values[i]);
+    ::new (&slots[index + i]) OpOperand(this, values[i]);
   storage.numOperands = oldSize + count;
 }
 
@@ -355,12 +354,13 @@ void Operation::eraseOperands(unsigned index, unsigned length) {
   if (length == 0)
     return;
   detail::OperandStorage &storage = getOperandStorage();
+  OpOperand *slots = storage.getOperands();
   unsigned oldSize = storage.numOperands;
   for (unsigned i = index; i != index + length; ++i)
-    storage.operands[i].~OpOperand();
+    slots[i].~OpOperand();
   for (unsigned i = index + length; i != oldSize; ++i) {
-    ::new (&storage.operands[i - length]) OpOperand(this, storage.operands[i].get());
-    storage.operands[i].~OpOperand();
+    ::new (&slots[i - length]) OpOperand(this, slots[i].get());
+    slots[i].~OpOperand();
   }
   storage.numOperands = oldSize - length;
 }

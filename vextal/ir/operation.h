@@ -29,6 +29,7 @@
 #include "vextal/support/imports.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace vextal {
@@ -36,17 +37,35 @@ class IRMapping;
 class OperationState;
 
 namespace detail {
-/// Where an operation's operands live: inline after the header, or on the
-/// heap once they outgrew the inline slots.
+/// Where an operation's operands live: in the inline slots that follow it,
+/// or on the heap once they outgrew them. A heap array's address is kept in
+/// the first inline slot, whose operand has moved out; an op without inline
+/// slots still has room for the address.
 struct OperandStorage {
   /// Written whole: a bit-field store into memory just allocated, followed
   /// by a load of its word, stalls on the allocation's cache miss.
-  OperandStorage(uint32_t capacity, uint32_t numOperands, OpOperand *operands)
-      : capacity(capacity), isDynamic(0), numOperands(numOperands), operands(operands) {}
+  OperandStorage(uint32_t capacity, uint32_t numOperands)
+      : capacity(capacity), isDynamic(0), numOperands(numOperands) {}
+  /// Bytes of the inline slots of `capacity` operands.
+  static constexpr size_t getInlineBytes(size_t capacity) {
+    return capacity * sizeof(OpOperand) > sizeof(OpOperand *) ? capacity * sizeof(OpOperand)
+                                                              : sizeof(OpOperand *);
+  }
+  OpOperand *getOperands() {
+    if (!isDynamic)
+      return reinterpret_cast<OpOperand *>(this + 1);
+    OpOperand *heap;
+    std::memcpy(&heap, this + 1, sizeof(heap));
+    return heap;
+  }
+  /// The inline operands must have been destroyed.
+  void setHeapOperands(OpOperand *heap) {
+    std::memcpy(static_cast<void *>(this + 1), &heap, sizeof(heap));
+    isDynamic = 1;
+  }
   uint32_t capacity : 31;
   uint32_t isDynamic : 1;
   uint32_t numOperands;
-  OpOperand *operands;
 };
 } // namespace detail
 
@@ -287,12 +306,13 @@ private:
     return *reinterpret_cast<detail::OperandStorage *>(trailing());
   }
   OpOperand *getOpOperandsPtr() const {
-    return hasOperandStorage ? getOperandStorage().operands : nullptr;
+    return hasOperandStorage ? getOperandStorage().getOperands() : nullptr;
   }
   Region *getRegionsPtr() const {
     char *p = trailing();
     if (hasOperandStorage)
-      p += sizeof(detail::OperandStorage) + size_t(inlineOperandCapacity) * sizeof(OpOperand);
+      p += sizeof(detail::OperandStorage) +
+           detail::OperandStorage::getInlineBytes(inlineOperandCapacity);
     return reinterpret_cast<Region *>(p);
   }
   void *getPropertiesPtr() const {
@@ -330,16 +350,16 @@ constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned 
   size_t size = numInline * sizeof(detail::InlineOpResult) +
                 (numResults - numInline) * sizeof(detail::OutOfLineOpResult) + sizeof(Operation);
   if (hasOperandStorage)
-    size += sizeof(detail::OperandStorage) + numOperands * sizeof(OpOperand);
+    size += sizeof(detail::OperandStorage) + detail::OperandStorage::getInlineBytes(numOperands);
   size += numRegions * sizeof(Region);
   size += (propertiesBytes + 7) / 8 * 8;
   return size;
 }
 
 // One result, two operands, no region, no properties: 16 (result) + 64
-// (header) + 16 (operand storage) + 2 * 32 (operands) = 160 bytes.
-static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 160,
-              "a small operation must fit in 160 bytes");
+// (header) + 8 (operand storage) + 2 * 32 (operands) = 152 bytes.
+static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 152,
+              "a small operation must fit in 152 bytes");
 
 //===----------------------------------------------------------------------===//
 // Inline definitions that need the complete Operation.

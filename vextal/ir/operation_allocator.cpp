@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace vextal::detail {
 
 namespace {
@@ -41,12 +45,30 @@ void OperationAllocator::addChunk(size_t size) {
   size_t chunkSize = nextChunkSize ? nextChunkSize : kFirstChunkSize;
   while (chunkSize < size)
     chunkSize *= 2;
-  // From 2 MiB on, chunks are huge pages.
   void *base = allocateChunk(chunkSize);
   chunks.push_back({base, chunkSize});
   bumpCur = static_cast<char *>(base);
   bumpEnd = bumpCur + chunkSize;
   nextChunkSize = chunkSize < kMaxChunkSize ? chunkSize * 2 : kMaxChunkSize;
+}
+
+/// A run is filled soon after it is carved: mapping its pages in one call
+/// costs less than a fault on each of them.
+static void prefault(char *run, size_t size) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr uintptr_t kPage = 4096;
+  constexpr size_t kMinPrefault = size_t(64) << 10;
+  if (size < kMinPrefault)
+    return;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(run) + kPage - 1) & ~(kPage - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(run) + size) & ~(kPage - 1);
+  // Only advice: a kernel without it faults the pages in one by one.
+  if (end > begin)
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)run;
+  (void)size;
+#endif
 }
 
 void *OperationAllocator::allocateUnpooled(size_t size) { return mallocOrDie(size); }
@@ -55,6 +77,7 @@ void OperationAllocator::deallocateUnpooled(void *ptr) { std::free(ptr); }
 
 void *OperationAllocator::allocateShared(size_t sizeClass, size_t rounded) {
   lock();
+  pooledBytesInUse += rounded;
   void *result;
   if (FreeBlock *block = freeLists[sizeClass]) {
     freeLists[sizeClass] = block->next;
@@ -70,6 +93,7 @@ void *OperationAllocator::allocateShared(size_t sizeClass, size_t rounded) {
 void OperationAllocator::deallocateShared(size_t sizeClass, void *ptr) {
   auto *block = static_cast<FreeBlock *>(ptr);
   lock();
+  pooledBytesInUse -= (sizeClass + 1) * kGranule;
   pushFree(sizeClass, block);
   unlock();
 }
@@ -93,6 +117,7 @@ char *OperationAllocator::takeRun(size_t wanted, size_t atLeast, size_t &size) {
   size = std::min(wanted, left);
   char *run = bumpCur;
   bumpCur += size;
+  prefault(run, size);
   return run;
 }
 
@@ -116,6 +141,7 @@ OperationAllocator::BatchScope::BatchScope(OperationAllocator &allocator)
 OperationAllocator::BatchScope::~BatchScope() {
   active = outer;
   owner->lock();
+  owner->pooledBytesInUse += bytesInUseDelta;
   for (size_t sizeClass = 0; sizeClass != kNumClasses; ++sizeClass) {
     FreeBlock *head = heads[sizeClass];
     if (!head)
@@ -154,6 +180,13 @@ void *OperationAllocator::BatchScope::refill(size_t sizeClass, size_t rounded) {
   }
   owner->unlock();
   return result;
+}
+
+size_t OperationAllocator::getBytesInUse() const {
+  lock();
+  size_t pooled = pooledBytesInUse;
+  unlock();
+  return pooled + unpooledBytesInUse.load(std::memory_order_relaxed);
 }
 
 size_t OperationAllocator::getReservedBytes() const {

@@ -3,9 +3,10 @@
 // Operations are created in bulk (a parsed file, a rewritten function) and
 // mostly die together. Each context hands out their memory from large chunks
 // by size class and keeps freed blocks for reuse: ops created one after the
-// other sit next to each other in memory, and a module of a million ops costs
-// a few hundred huge-page faults instead of one fault per 4 KiB. The chunks
-// go back to the system with the context, which every op must not outlive.
+// other sit next to each other in memory, and the pages of a run handed to a
+// batch scope are mapped in one call rather than faulted in one by one. The
+// chunks go back to the system with the context, which every op must not
+// outlive.
 //
 // Sanitizer builds use malloc and free, so that a use after free of an
 // operation stays visible.
@@ -36,18 +37,24 @@ public:
   OperationAllocator &operator=(const OperationAllocator &) = delete;
   ~OperationAllocator();
 
-  /// `size` bytes aligned to 16. Aborts when out of memory.
+  /// `size` bytes aligned to 8 (operations and their properties need no
+  /// more). Aborts when out of memory.
   inline void *allocate(size_t size);
   /// Gives back a block of `allocate(size)`.
   inline void deallocate(void *ptr, size_t size);
 
   /// Bytes the chunks hold (whether handed out or not).
   size_t getReservedBytes() const;
+  /// Bytes handed out and not given back (blocks rounded to their class),
+  /// without those of batch scopes that are still alive.
+  size_t getBytesInUse() const;
 
   class BatchScope;
 
 private:
-  static constexpr size_t kGranule = 16;
+  /// Sizes round to 8 rather than 16: a common op (one result, two operands,
+  /// two words of properties) takes 168 bytes, not 176.
+  static constexpr size_t kGranule = 8;
   /// Larger blocks (ops with many operands or results) come from malloc.
   static constexpr size_t kMaxPooledSize = 1024;
   static constexpr size_t kNumClasses = kMaxPooledSize / kGranule;
@@ -96,6 +103,9 @@ private:
   char *bumpEnd = nullptr;
   size_t nextChunkSize = 0;
   std::vector<Chunk> chunks;
+  /// Requires the lock: pooled bytes in use.
+  size_t pooledBytesInUse = 0;
+  std::atomic<size_t> unpooledBytesInUse{0};
 };
 
 /// Reading a bytecode file creates many ops on one thread. While a scope
@@ -120,6 +130,7 @@ public:
   }
 
   void *allocate(size_t sizeClass, size_t rounded) {
+    bytesInUseDelta += rounded;
     if (FreeBlock *block = heads[sizeClass]) {
       // Freed blocks are rarely in cache: fetching the next one now hides
       // the miss on its link and on the op's stores behind this op's work.
@@ -136,6 +147,7 @@ public:
     return refill(sizeClass, rounded);
   }
   void deallocate(size_t sizeClass, void *ptr) {
+    bytesInUseDelta -= (sizeClass + 1) * kGranule;
     auto *block = static_cast<FreeBlock *>(ptr);
     block->next = heads[sizeClass];
     if (!heads[sizeClass])
@@ -155,16 +167,27 @@ private:
   char *runCur = nullptr;
   char *runEnd = nullptr;
   size_t nextRunSize;
+  /// Added to the owner's count when the scope ends (wraps when the scope
+  /// frees more than it allocates).
+  size_t bytesInUseDelta = 0;
 };
 
 #if defined(VEXTAL_OPS_USE_MALLOC)
-void *OperationAllocator::allocate(size_t size) { return allocateUnpooled(size); }
-void OperationAllocator::deallocate(void *ptr, size_t) { deallocateUnpooled(ptr); }
+void *OperationAllocator::allocate(size_t size) {
+  unpooledBytesInUse.fetch_add(size, std::memory_order_relaxed);
+  return allocateUnpooled(size);
+}
+void OperationAllocator::deallocate(void *ptr, size_t size) {
+  unpooledBytesInUse.fetch_sub(size, std::memory_order_relaxed);
+  deallocateUnpooled(ptr);
+}
 #else
 void *OperationAllocator::allocate(size_t size) {
   size_t rounded = roundUp(size);
-  if (!isPooled(rounded))
+  if (!isPooled(rounded)) {
+    unpooledBytesInUse.fetch_add(size, std::memory_order_relaxed);
     return allocateUnpooled(size);
+  }
   size_t sizeClass = rounded / kGranule - 1;
   if (BatchScope *scope = BatchScope::getActive(this))
     return scope->allocate(sizeClass, rounded);
@@ -173,8 +196,10 @@ void *OperationAllocator::allocate(size_t size) {
 
 void OperationAllocator::deallocate(void *ptr, size_t size) {
   size_t rounded = roundUp(size);
-  if (!isPooled(rounded))
+  if (!isPooled(rounded)) {
+    unpooledBytesInUse.fetch_sub(size, std::memory_order_relaxed);
     return deallocateUnpooled(ptr);
+  }
   size_t sizeClass = rounded / kGranule - 1;
   if (BatchScope *scope = BatchScope::getActive(this))
     return scope->deallocate(sizeClass, ptr);

@@ -105,6 +105,20 @@ struct StorageUniquer::Impl {
     return shards[static_cast<uint64_t>(hash) >> (64 - kShardBits)];
   }
 
+  /// A new storage in `shard`'s arena, destroyed with the uniquer. Requires
+  /// the shard's writer lock.
+  detail::BaseStorage *construct(Shard &shard, TypeID kind,
+                                 function_ref<detail::BaseStorage *(StorageAllocator &)> ctor,
+                                 Destructor dtor) {
+    StorageAllocator allocator(&shard.arena);
+    detail::BaseStorage *storage = ctor(allocator);
+    storage->kind = kind;
+    storage->context = context;
+    if (dtor)
+      shard.destructors.emplace_back(dtor, storage);
+    return storage;
+  }
+
   VextalContext *context;
   std::array<Shard, size_t(1) << kShardBits> shards;
   /// Storages without a key (singletons), counted for size().
@@ -136,12 +150,7 @@ detail::BaseStorage *StorageUniquer::getOrCreate(
   // Another thread may have created it between the two locks.
   if (detail::BaseStorage *existing = shard.lookup(hash, isEqual))
     return existing;
-  StorageAllocator allocator(&shard.arena);
-  detail::BaseStorage *storage = ctor(allocator);
-  storage->kind = kind;
-  storage->context = impl->context;
-  if (dtor)
-    shard.destructors.emplace_back(dtor, storage);
+  detail::BaseStorage *storage = impl->construct(shard, kind, ctor, dtor);
   shard.insert(hash, storage);
   return storage;
 }
@@ -150,14 +159,15 @@ detail::BaseStorage *StorageUniquer::createUnkeyed(
     TypeID kind, function_ref<detail::BaseStorage *(StorageAllocator &)> ctor, Destructor dtor) {
   Shard &shard = impl->shards[0];
   std::lock_guard<std::mutex> lock(shard.writeMutex);
-  StorageAllocator allocator(&shard.arena);
-  detail::BaseStorage *storage = ctor(allocator);
-  storage->kind = kind;
-  storage->context = impl->context;
-  if (dtor)
-    shard.destructors.emplace_back(dtor, storage);
+  detail::BaseStorage *storage = impl->construct(shard, kind, ctor, dtor);
   ++impl->numUnkeyed;
   return storage;
+}
+
+void StorageUniquer::initUnkeyed(detail::BaseStorage *storage, TypeID kind) {
+  storage->kind = kind;
+  storage->context = impl->context;
+  ++impl->numUnkeyed;
 }
 
 size_t StorageUniquer::size() const {
@@ -165,6 +175,18 @@ size_t StorageUniquer::size() const {
   for (Shard &shard : impl->shards) {
     std::lock_guard<std::mutex> lock(shard.writeMutex);
     total += shard.count;
+  }
+  return total;
+}
+
+size_t StorageUniquer::getBytesInUse() const {
+  size_t total = 0;
+  for (Shard &shard : impl->shards) {
+    std::lock_guard<std::mutex> lock(shard.writeMutex);
+    total += shard.arena.getBytesAllocated();
+    for (const std::unique_ptr<Table> &table : shard.tables)
+      total += table->capacity() * sizeof(Table::Slot);
+    total += shard.destructors.capacity() * sizeof(shard.destructors[0]);
   }
   return total;
 }

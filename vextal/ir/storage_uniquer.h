@@ -108,8 +108,21 @@ public:
     return static_cast<Storage *>(createUnkeyed(kind, ctor, getDestructor<Storage>()));
   }
 
+  /// Constructs a storage of `kind` in `memory`, which the caller keeps for
+  /// as long as the context lives and uniques by other means (a table that
+  /// holds its storages inline). Thread-safe.
+  template <typename Storage, typename... Args>
+  Storage *constructUnuniquedAt(void *memory, TypeID kind, Args &&...args) {
+    static_assert(std::is_trivially_destructible_v<Storage>, "nothing destroys the storage");
+    auto *storage = ::new (memory) Storage(std::forward<Args>(args)...);
+    initUnkeyed(storage, kind);
+    return storage;
+  }
+
   /// Number of storages created so far (for tests and statistics).
   size_t size() const;
+  /// Bytes of the storages and of the uniquing tables.
+  size_t getBytesInUse() const;
 
 private:
   using Destructor = void (*)(detail::BaseStorage *);
@@ -125,6 +138,7 @@ private:
                                    function_ref<bool(const detail::BaseStorage *)> isEqual,
                                    function_ref<detail::BaseStorage *(StorageAllocator &)> ctor,
                                    Destructor dtor);
+  void initUnkeyed(detail::BaseStorage *storage, TypeID kind);
   detail::BaseStorage *createUnkeyed(TypeID kind,
                                      function_ref<detail::BaseStorage *(StorageAllocator &)> ctor,
                                      Destructor dtor);

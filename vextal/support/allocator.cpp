@@ -28,8 +28,6 @@ static void *mapHugeChunk(size_t size) {
     munmap(raw, aligned - start);
   if (uintptr_t tail = start + padded - (aligned + size))
     munmap(reinterpret_cast<void *>(aligned + size), tail);
-  // Only advice: without transparent huge pages the chunk still works.
-  madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<void *>(aligned);
 }
 

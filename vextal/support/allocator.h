@@ -18,9 +18,11 @@
 namespace rimbor {
 
 /// Memory for an allocator's slab of `size` bytes, aligned to 16; aborts when
-/// out of memory. Slabs of kHugeChunkSize or more are aligned to it and
-/// advised for transparent huge pages: filling one costs one page fault
-/// instead of 512.
+/// out of memory. Slabs of kHugeChunkSize or more are mapped on their own,
+/// aligned to it, and go back to the system when freed. They get no
+/// transparent-huge-page advice: with the kernel's default defrag setting
+/// the advice makes page faults compact memory synchronously, and a
+/// million-op module then took anywhere from 0.3 s to 0.9 s to read.
 void *allocateChunk(size_t size);
 /// Frees a chunk of allocateChunk(size).
 void freeChunk(void *chunk, size_t size);

@@ -21,7 +21,7 @@ using vextal::detail::OperationAllocator;
 namespace {
 
 // Sizes at, below and above class boundaries and the pooled limit.
-constexpr size_t kSizes[] = {1, 15, 16, 17, 64, 160, 1000, 1024, 1025, 4096};
+constexpr size_t kSizes[] = {1, 7, 8, 9, 15, 16, 17, 64, 152, 160, 1000, 1024, 1025, 4096};
 
 TEST(OperationAllocatorTest, BlocksAreAlignedDistinctAndWritable) {
   OperationAllocator allocator;
@@ -29,7 +29,7 @@ TEST(OperationAllocatorTest, BlocksAreAlignedDistinctAndWritable) {
   for (int round = 0; round < 50; ++round)
     for (size_t size : kSizes) {
       auto *block = static_cast<unsigned char *>(allocator.allocate(size));
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u) << size;
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u) << size;
       std::memset(block, round & 0xff, size);
       blocks.push_back({block, size});
     }

@@ -42,10 +42,10 @@ protected:
 };
 
 TEST_F(OperationTest, SmallOperationFitsItsSizeBudget) {
-  // 16 (result) + 64 (header) + 16 (operand storage) + 2 * 32 (operands).
+  // 16 (result) + 64 (header) + 8 (operand storage) + 2 * 32 (operands).
   constexpr size_t size = Operation::computeAllocationSize(1, 2, 0, 0, true);
-  static_assert(size <= 160);
-  EXPECT_EQ(size, 160u);
+  static_assert(size <= 152);
+  EXPECT_EQ(size, 152u);
   EXPECT_EQ(sizeof(Operation), 64u);
   EXPECT_EQ(sizeof(OpOperand), 32u);
 }
@@ -98,6 +98,25 @@ TEST_F(OperationTest, OperandInsertAndEraseKeepUsesConsistent) {
   EXPECT_TRUE(arg0.use_empty());
   EXPECT_TRUE(arg1.use_empty());
   op->erase();
+}
+
+TEST_F(OperationTest, OperandsGrowFromNoInlineSlotsAndAgainOnTheHeap) {
+  // No inline slot: the heap array's address lives in the room kept for it.
+  Operation *op = builder.create(loc, "tops.ordered", {});
+  op->insertOperands(0, {arg0});
+  op->insertOperands(1, {arg1, arg0});
+  op->insertOperands(0, {arg1, arg1, arg1, arg0});
+  ASSERT_EQ(op->getNumOperands(), 7u);
+  Value expected[] = {arg1, arg1, arg1, arg0, arg0, arg1, arg0};
+  for (unsigned i = 0; i != 7; ++i) {
+    EXPECT_EQ(op->getOperand(i), expected[i]) << i;
+    EXPECT_EQ(op->getOpOperand(i).getOwner(), op) << i;
+  }
+  EXPECT_EQ(users(arg0).size(), 3u);
+  EXPECT_EQ(users(arg1).size(), 4u);
+  op->erase();
+  EXPECT_TRUE(arg0.use_empty());
+  EXPECT_TRUE(arg1.use_empty());
 }
 
 TEST_F(OperationTest, ManyResultsUseInlineAndOutOfLineStorage) {

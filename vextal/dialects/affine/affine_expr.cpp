@@ -345,22 +345,22 @@ bool AffineExpr::isPureAffine() const {
   }
 }
 
-bool AffineExpr::isFunctionOfDim(unsigned position) const {
+/// Whether `expr` holds the dim or symbol (`PositionExprT`) at `position`.
+template <typename PositionExprT> static bool holdsPosition(AffineExpr expr, unsigned position) {
   bool result = false;
-  walk([&](AffineExpr e) {
-    if (auto dim = dyn_cast<AffineDimExpr>(e))
-      result |= dim.getPosition() == position;
+  expr.walk([&](AffineExpr e) {
+    if (auto leaf = dyn_cast<PositionExprT>(e))
+      result |= leaf.getPosition() == position;
   });
   return result;
 }
 
+bool AffineExpr::isFunctionOfDim(unsigned position) const {
+  return holdsPosition<AffineDimExpr>(*this, position);
+}
+
 bool AffineExpr::isFunctionOfSymbol(unsigned position) const {
-  bool result = false;
-  walk([&](AffineExpr e) {
-    if (auto symbol = dyn_cast<AffineSymbolExpr>(e))
-      result |= symbol.getPosition() == position;
-  });
-  return result;
+  return holdsPosition<AffineSymbolExpr>(*this, position);
 }
 
 AffineExpr AffineExpr::replaceDimsAndSymbols(ArrayRef<AffineExpr> dimReplacements,

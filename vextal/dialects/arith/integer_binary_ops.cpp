@@ -1,8 +1,9 @@
 //===- integer_binary_ops.cpp - arith.addi, arith.subi, arith.muli --------===//
 //
-// The three ops share their syntax, builders and the shape of their folds;
-// only the arithmetic and the identities differ. Constants fold with
-// wrap-around at the operand width, whatever the overflow flags say.
+// The three ops share their syntax and builder (integer_binary_syntax.h)
+// and the shape of their folds; only the arithmetic and the identities
+// differ. Constants fold with wrap-around at the operand width, whatever the
+// overflow flags say.
 //
 //===----------------------------------------------------------------------===//
 
@@ -14,18 +15,15 @@
 
 namespace vextal::arith {
 
-namespace {
-
 //===----------------------------------------------------------------------===//
-// Syntax and builders
+// Syntax and builder
 //===----------------------------------------------------------------------===//
 
-/// `%a, %b [overflow<nsw, nuw>] {attrs} : type`.
-template <typename OpT> ParseResult parseBinaryOp(OpAsmParser &parser, OperationState &result) {
+ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, UnitAttr &nsw,
+                                 UnitAttr &nuw) {
   OpAsmParser::UnresolvedOperand lhs, rhs;
   if (parser.parseOperand(lhs) || parser.parseComma() || parser.parseOperand(rhs))
     return failure();
-  typename OpT::Properties &props = result.getOrAddProperties<typename OpT::Properties>();
   if (succeeded(parser.parseOptionalKeyword("overflow"))) {
     if (parser.parseLess())
       return failure();
@@ -35,7 +33,7 @@ template <typename OpT> ParseResult parseBinaryOp(OpAsmParser &parser, Operation
       if (failed(parser.parseOptionalKeyword(&flag, {"nsw", "nuw"})))
         return parser.emitError(loc, "expected overflow flag 'nsw' or 'nuw'");
       UnitAttr unit = parser.getBuilder().getUnitAttr();
-      (flag == "nsw" ? props.nsw : props.nuw) = unit;
+      (flag == "nsw" ? nsw : nuw) = unit;
       return success();
     };
     if (parser.parseCommaSeparatedList(parseFlag) || parser.parseGreater())
@@ -51,10 +49,11 @@ template <typename OpT> ParseResult parseBinaryOp(OpAsmParser &parser, Operation
   return success();
 }
 
-template <typename OpT> void printBinaryOp(OpT op, OpAsmPrinter &p) {
+void printIntegerBinaryOp(Operation *op, OpAsmPrinter &p) {
   p << ' ' << op->getOperand(0) << ", " << op->getOperand(1);
-  bool nsw = static_cast<bool>(op.getNswAttr());
-  bool nuw = static_cast<bool>(op.getNuwAttr());
+  IntegerOverflowFlags flags = getOverflowFlags(op);
+  bool nsw = bitEnumContains(flags, IntegerOverflowFlags::nsw);
+  bool nuw = bitEnumContains(flags, IntegerOverflowFlags::nuw);
   if (nsw || nuw) {
     p << " overflow<";
     if (nsw)
@@ -66,20 +65,20 @@ template <typename OpT> void printBinaryOp(OpT op, OpAsmPrinter &p) {
     p << '>';
   }
   p.printOptionalAttrDict(op->getAttrs());
-  p << " : " << op.getResult().getType();
+  p << " : " << op->getResult(0).getType();
 }
 
-template <typename OpT>
-void buildBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                   IntegerOverflowFlags flags) {
+void buildIntegerBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
+                          IntegerOverflowFlags flags, UnitAttr &nsw, UnitAttr &nuw) {
   state.addOperands({lhs, rhs});
-  typename OpT::Properties &props = state.getOrAddProperties<typename OpT::Properties>();
   if (bitEnumContains(flags, IntegerOverflowFlags::nsw))
-    props.nsw = builder.getUnitAttr();
+    nsw = builder.getUnitAttr();
   if (bitEnumContains(flags, IntegerOverflowFlags::nuw))
-    props.nuw = builder.getUnitAttr();
+    nuw = builder.getUnitAttr();
   state.addTypes(lhs.getType());
 }
+
+namespace {
 
 //===----------------------------------------------------------------------===//
 // Folding
@@ -140,15 +139,6 @@ Attribute getZero(Type type) {
 // AddIOp
 //===----------------------------------------------------------------------===//
 
-void AddIOp::build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                   IntegerOverflowFlags flags) {
-  buildBinaryOp<AddIOp>(builder, state, lhs, rhs, flags);
-}
-ParseResult AddIOp::parse(OpAsmParser &parser, OperationState &result) {
-  return parseBinaryOp<AddIOp>(parser, result);
-}
-void AddIOp::print(OpAsmPrinter &p) { printBinaryOp(*this, p); }
-
 OpFoldResult AddIOp::fold(FoldAdaptor adaptor) {
   if (isIntegerSplat(adaptor.getRhs(), 0))
     return getLhs();
@@ -160,15 +150,6 @@ OpFoldResult AddIOp::fold(FoldAdaptor adaptor) {
 //===----------------------------------------------------------------------===//
 // SubIOp
 //===----------------------------------------------------------------------===//
-
-void SubIOp::build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                   IntegerOverflowFlags flags) {
-  buildBinaryOp<SubIOp>(builder, state, lhs, rhs, flags);
-}
-ParseResult SubIOp::parse(OpAsmParser &parser, OperationState &result) {
-  return parseBinaryOp<SubIOp>(parser, result);
-}
-void SubIOp::print(OpAsmPrinter &p) { printBinaryOp(*this, p); }
 
 OpFoldResult SubIOp::fold(FoldAdaptor adaptor) {
   if (getLhs() == getRhs())
@@ -182,15 +163,6 @@ OpFoldResult SubIOp::fold(FoldAdaptor adaptor) {
 //===----------------------------------------------------------------------===//
 // MulIOp
 //===----------------------------------------------------------------------===//
-
-void MulIOp::build(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                   IntegerOverflowFlags flags) {
-  buildBinaryOp<MulIOp>(builder, state, lhs, rhs, flags);
-}
-ParseResult MulIOp::parse(OpAsmParser &parser, OperationState &result) {
-  return parseBinaryOp<MulIOp>(parser, result);
-}
-void MulIOp::print(OpAsmPrinter &p) { printBinaryOp(*this, p); }
 
 OpFoldResult MulIOp::fold(FoldAdaptor adaptor) {
   if (isIntegerSplat(adaptor.getRhs(), 0))
