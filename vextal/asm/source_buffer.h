@@ -42,8 +42,9 @@ private:
 
 class SourceBuffer {
 public:
-  /// Copies `text`. Lines are numbered from `firstLine` (a chunk of a larger
-  /// file keeps the file's line numbers).
+  /// Copies `text`, less a UTF-8 byte-order mark that starts a file (a text
+  /// whose first line is 1). Lines are numbered from `firstLine` (a chunk of
+  /// a larger file keeps the file's line numbers).
   SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1);
   SourceBuffer(const SourceBuffer &) = delete;
   SourceBuffer &operator=(const SourceBuffer &) = delete;
