@@ -28,27 +28,35 @@ namespace vextal::detail {
 //===----------------------------------------------------------------------===//
 
 /// The value of an integer token, negated when `negative`, as a signed APInt
-/// just wide enough. Fails for absurdly long literals.
-static std::optional<APInt> buildIntegerValue(const Token &tok, bool negative) {
-  bool hex = tok.isHexInteger();
-  StringRef digits = hex ? tok.getSpelling().drop_front(2) : tok.getSpelling();
-  // Bits of the magnitude, rounded up, plus a sign bit.
-  uint64_t magnitudeBits = hex ? uint64_t(digits.size()) * 4 : uint64_t(digits.size()) * 10 / 3 + 1;
-  if (magnitudeBits > IntegerType::kMaxWidth)
-    return std::nullopt;
-  unsigned numBits = static_cast<unsigned>(magnitudeBits) + 1;
+/// just wide enough; nullopt when the magnitude needs more than `maxBits`
+/// bits, which a long literal shows by its digit count, before any
+/// arithmetic.
+static std::optional<APInt> buildIntegerValue(const Token &tok, bool negative,
+                                              unsigned maxBits = IntegerType::kMaxWidth) {
   if (std::optional<uint64_t> small = tok.getUInt64IntegerValue(); small) {
     APInt value(65, *small);
     if (negative)
       value = -value;
     return value;
   }
+  bool hex = tok.isHexInteger();
+  StringRef digits = hex ? tok.getSpelling().drop_front(2) : tok.getSpelling();
+  digits = digits.drop_while([](char c) { return c == '0'; });
+  // Bits of the magnitude, rounded up (log2(10) < 3.322), plus a sign bit.
+  uint64_t magnitudeBits =
+      hex ? uint64_t(digits.size()) * 4 : uint64_t(digits.size()) * 3322 / 1000 + 1;
+  unsigned numBits = static_cast<unsigned>(std::min<uint64_t>(magnitudeBits, maxBits)) + 1;
   std::optional<APInt> value = APInt::fromString(numBits, digits, hex ? 16 : 10);
-  if (!value)
-    return std::nullopt;
-  if (negative)
+  if (value && negative)
     *value = -*value;
   return value;
+}
+
+/// The most magnitude bits an integer of `type` (integer or index) holds.
+static unsigned getMagnitudeBits(Type type) {
+  if (auto intType = dyn_cast<IntegerType>(type))
+    return intType.getWidth();
+  return 64;
 }
 
 /// Fits a signed `value` into `type` (integer or index), refusing values
@@ -124,7 +132,7 @@ Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc
     emitError(loc, "integer literal not valid for specified type ") << type;
     return {};
   }
-  std::optional<APInt> value = buildIntegerValue(tok, negative);
+  std::optional<APInt> value = buildIntegerValue(tok, negative, getMagnitudeBits(type));
   std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
   if (!fitted) {
     emitError(loc, "integer constant out of range for type ") << type;
@@ -210,15 +218,15 @@ static ParseResult parseDenseArrayElement(Parser &parser, Type elementType,
     }
     return success();
   }
-  APInt value;
-  OptionalParseResult parsed = parser.parseOptionalInteger(value);
-  if (!parsed.has_value())
+  bool negative = parser.consumeIf(Token::minus);
+  if (parser.getToken().isNot(Token::integer))
     return parser.emitWrongTokenError("integer value");
-  if (failed(*parsed))
-    return failure();
-  std::optional<APInt> fitted = fitIntegerValue(value, elementType);
+  std::optional<APInt> value =
+      buildIntegerValue(parser.getToken(), negative, getMagnitudeBits(elementType));
+  std::optional<APInt> fitted = value ? fitIntegerValue(*value, elementType) : std::nullopt;
   if (!fitted)
     return parser.emitError(loc, "integer constant out of range for type ") << elementType;
+  parser.consumeToken();
   unsigned bytes = std::max(1u, fitted->getBitWidth() / 8);
   uint64_t bits = fitted->getZExtValue();
   for (unsigned i = 0; i < bytes; ++i)
@@ -402,7 +410,7 @@ static std::optional<APInt> convertIntScalar(Parser &parser, const DenseLiteral:
     parser.emitError(s.loc, "expected integer elements, but parsed floating-point");
     return std::nullopt;
   }
-  std::optional<APInt> value = buildIntegerValue(s.tok, s.negative);
+  std::optional<APInt> value = buildIntegerValue(s.tok, s.negative, getMagnitudeBits(type));
   std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
   if (!fitted)
     parser.emitError(s.loc, "integer constant out of range for type ") << type;
