@@ -55,7 +55,9 @@ OwningOpRef<Operation *> readChunk(StringRef text, unsigned firstLine, StringRef
                                    VextalContext *context) {
   if (isBytecode(text))
     return readBytecode(text, ParserConfig(context), sourceName);
+  // The input stays alive until the program ends, past the context.
   ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
+  config.setTextBorrowed();
   return parseSourceString(text, config, sourceName);
 }
 

@@ -139,7 +139,8 @@ void eraseOwnedOperation(Operation *op) {
 
 static std::shared_ptr<SourceBuffer> makeBuffer(StringRef text, const ParserConfig &config,
                                                 StringRef sourceName) {
-  auto buffer = std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine());
+  auto buffer = std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine(),
+                                               config.isTextBorrowed());
   if (config.shouldRegisterSourceLines())
     SourceBuffer::registerSourceLines(buffer, config.getContext()->getDiagEngine());
   return buffer;

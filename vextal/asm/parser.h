@@ -36,11 +36,20 @@ public:
   /// The line number of the first line of the text (a chunk of a larger file
   /// keeps the file's numbering).
   unsigned getFirstLine() const { return firstLine; }
+  /// Whether the caller keeps the text alive, unchanged, for as long as the
+  /// context may show its lines in a diagnostic; the parser then reads it in
+  /// place instead of copying it, so a large file is held once.
+  bool isTextBorrowed() const { return textBorrowed; }
+  ParserConfig &setTextBorrowed(bool borrowed = true) {
+    textBorrowed = borrowed;
+    return *this;
+  }
 
 private:
   VextalContext *context;
   bool registerSourceLines;
   unsigned firstLine;
+  bool textBorrowed = false;
 };
 
 /// Owns an operation that is not in a block; erases it on destruction.

@@ -18,10 +18,12 @@ static StringRef dropByteOrderMark(StringRef text, unsigned firstLine) {
   return text;
 }
 
-SourceBuffer::SourceBuffer(std::string name, StringRef text, unsigned firstLine)
-    : name(std::move(name)), firstLine(firstLine) {
-  StringRef kept = dropByteOrderMark(text, firstLine);
-  this->text.assign(kept.data(), kept.size());
+SourceBuffer::SourceBuffer(std::string name, StringRef text, unsigned firstLine, bool borrowText)
+    : name(std::move(name)), text(dropByteOrderMark(text, firstLine)), firstLine(firstLine) {
+  if (!borrowText) {
+    storage.assign(this->text.data(), this->text.size());
+    this->text = storage;
+  }
 }
 
 void SourceBuffer::buildLineTable() const {

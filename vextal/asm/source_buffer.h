@@ -44,14 +44,14 @@ class SourceBuffer {
 public:
   /// Copies `text`, less a UTF-8 byte-order mark that starts a file (a text
   /// whose first line is 1). Lines are numbered from `firstLine` (a chunk of
-  /// a larger file keeps the file's line numbers).
-  SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1);
+  /// a larger file keeps the file's line numbers). With `borrowText` the
+  /// text is read in place instead, and must outlive the buffer.
+  SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1, bool borrowText = false);
   SourceBuffer(const SourceBuffer &) = delete;
   SourceBuffer &operator=(const SourceBuffer &) = delete;
 
   StringRef getName() const { return name; }
-  /// The text; always followed by a NUL byte that is not part of it.
-  StringRef getText() const { return StringRef(text.data(), text.size()); }
+  StringRef getText() const { return text; }
   bool contains(const char *ptr) const {
     return ptr >= text.data() && ptr <= text.data() + text.size();
   }
@@ -74,7 +74,9 @@ private:
   unsigned findLineIndex(size_t offset) const;
 
   std::string name;
-  std::string text;
+  /// The copy of the text, empty when it is borrowed.
+  std::string storage;
+  StringRef text;
   unsigned firstLine;
   /// Offsets of line starts; built lazily.
   mutable std::vector<size_t> lineStarts;
