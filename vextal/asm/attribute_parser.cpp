@@ -604,8 +604,13 @@ Attribute Parser::parseDenseElementsAttr(Type type) {
       return {};
     }
     DenseElementsAttr attr = DenseElementsAttr::getFromRawBuffer(shaped, std::move(raw));
-    if (!attr)
+    if (!attr) {
       emitError(literalLoc, "elements hex data size is invalid for provided type ") << shaped;
+      return {};
+    }
+    // Printed, it is a list of lists.
+    if (checkNestingLevels(literalLoc, NestingMeter::getDenseLiteralLevels(attr)))
+      return {};
     return attr;
   }
 
@@ -703,6 +708,7 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &result) {
       if (slot->text.size() == text.size() &&
           std::memcmp(slot->text.data(), text.data(), text.size()) == 0 &&
           state.depth + slot->depth <= kMaxNestingDepth) {
+        (void)checkNestingLevels(getToken().getLoc(), slot->depth); // notes reaching the cap
         result = NamedAttrList(slot->dictionary);
         state.peakDepth = std::max(state.peakDepth, state.depth + slot->depth);
         resetToken(text.data() + text.size());

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -118,11 +119,19 @@ ParseResult Parser::parseToken(Token::Kind kind, StringRef what) {
 }
 
 ParseResult Parser::enterNesting(SMLoc loc) {
-  if (state.depth >= kMaxNestingDepth)
-    return emitError(loc, "nesting is too deep: more than ")
-           << kMaxNestingDepth << " levels of regions, types or attributes";
+  if (checkNestingLevels(loc, 1))
+    return failure();
   if (++state.depth > state.peakDepth)
     state.peakDepth = state.depth;
+  return success();
+}
+
+ParseResult Parser::checkNestingLevels(SMLoc loc, unsigned levels) {
+  if (levels > kMaxNestingDepth - state.depth)
+    return emitError(loc, "nesting is too deep: more than ")
+           << kMaxNestingDepth << " levels of regions, types or attributes";
+  if (levels == kMaxNestingDepth - state.depth && !state.limitReachedLoc.isValid())
+    state.limitReachedLoc = loc;
   return success();
 }
 
@@ -146,25 +155,51 @@ static std::shared_ptr<SourceBuffer> makeBuffer(StringRef text, const ParserConf
   return buffer;
 }
 
-LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
-                                StringRef sourceName) {
+/// Parses the operations of `text` into `block`; `limitReached` is where the
+/// nesting first reached the cap, if it did.
+static LogicalResult parseIntoBlock(StringRef text, Block *block, const ParserConfig &config,
+                                    StringRef sourceName, std::optional<Location> &limitReached) {
   std::shared_ptr<SourceBuffer> buffer = makeBuffer(text, config, sourceName);
   detail::ParserState state(*buffer, config.getContext());
   detail::OperationAllocator::BatchScope batch(config.getContext()->getImpl().operationAllocator);
-  return detail::parseOperations(state, block);
+  if (failed(detail::parseOperations(state, block)))
+    return failure();
+  if (state.limitReachedLoc.isValid())
+    limitReached = detail::Parser(state).getEncodedSourceLocation(state.limitReachedLoc);
+  return success();
+}
+
+LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
+                                StringRef sourceName) {
+  std::optional<Location> limitReached;
+  return parseIntoBlock(text, block, config, sourceName, limitReached);
 }
 
 OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &config,
                                            StringRef sourceName) {
   VextalContext *ctx = config.getContext();
   Block block;
-  if (failed(parseSourceString(text, &block, config, sourceName)))
+  std::optional<Location> limitReached;
+  if (failed(parseIntoBlock(text, &block, config, sourceName, limitReached)))
     return nullptr;
   if (block.getOperations().size() == 1 &&
       block.front().getName().getStringRef() == "builtin.module") {
     Operation *module = &block.front();
     module->remove();
     return module;
+  }
+  // The module made below is a level of its own: what reached the cap
+  // without it would pass it, and print as text that does not parse.
+  if (limitReached) {
+    emitError(*limitReached, "nesting is too deep: more than ")
+        << kMaxNestingDepth
+        << " levels of regions, types or attributes, with the module that holds the file's "
+           "operations";
+    for (Operation &op : block)
+      op.dropAllReferences();
+    while (!block.empty())
+      block.back().erase();
+    return nullptr;
   }
   // Wrap the file's operations in a module (registered or not).
   Location loc = FileLineColLoc::get(ctx, sourceName, config.getFirstLine(), 1);

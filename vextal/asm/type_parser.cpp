@@ -64,12 +64,10 @@ ParseResult Parser::parseTypeListParens(SmallVectorImpl<Type> &result) {
 }
 
 ParseResult Parser::parseFunctionResultTypes(SmallVectorImpl<Type> &result) {
-  if (getToken().is(Token::l_paren)) {
-    NestingGuard guard(*this, getToken().getLoc());
-    if (guard.failed())
-      return failure();
+  // The parentheses are the function type's own syntax, not a level: each
+  // type in them counts its own.
+  if (getToken().is(Token::l_paren))
     return parseTypeListParens(result);
-  }
   Type type = parseNonFunctionType();
   if (!type)
     return failure();

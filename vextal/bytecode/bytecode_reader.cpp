@@ -43,6 +43,9 @@ public:
   LogicalResult readBlockBody(EncodingReader &reader, Block *block, unsigned depth);
   /// Every id used was defined.
   LogicalResult checkForwardRefs(EncodingReader &reader);
+  /// The operand types of forward references within the nesting cap, now
+  /// that they are known; `block` holds the file's operations.
+  LogicalResult checkForwardRefNesting(EncodingReader &reader, Block &block);
 
 private:
   LogicalResult readOp(EncodingReader &reader, Block *block, unsigned depth);
@@ -78,6 +81,13 @@ private:
   }
   LogicalResult readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
                                Value &result);
+  /// Whether an op at `depth` could pass the nesting cap through its types
+  /// and attributes (vextal/ir/nesting.h); most files never come near, and
+  /// skip measuring.
+  bool mayNestTooDeep(unsigned depth) const {
+    return depth + 1 + tables.getMaxEntryLevels() > kMaxNestingDepth;
+  }
+  LogicalResult checkNesting(EncodingReader &reader, Operation *op, unsigned depth);
   LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
   [[gnu::always_inline]] void defineValue(Value value) {
     if (!forwardRefs.empty())
@@ -87,6 +97,8 @@ private:
   void resolveForwardRef(Value value) {
     auto it = forwardRefs.find(values.size());
     if (it != forwardRefs.end()) {
+      // Its users were measured with the placeholder's type.
+      recheckForwardRefs |= mayNestTooDeep(maxOpDepth);
       it->second.replaceAllUsesWith(value);
       forwardRefs.erase(it);
     }
@@ -106,6 +118,12 @@ private:
   // The op being read; free again once it is created (before its regions).
   SmallVector<Type, 4> resultTypes;
   SmallVector<Value, 8> operands;
+  /// Whether the file's operations go into a module made for them, so that
+  /// they sit a level down (they do unless the file is one module).
+  bool wrapTopLevel = true;
+  /// The deepest level an op was read at.
+  unsigned maxOpDepth = 1;
+  bool recheckForwardRefs = false;
 };
 
 LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
@@ -169,6 +187,8 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     hasLastName = true;
   }
   OperationName name = lastName;
+  if (depth == 0 && (wrapTopLevel || name.getStringRef() != "builtin.module"))
+    depth = 1;
   Location loc;
   if (failed(readLocation(reader, loc)))
     return failure();
@@ -247,6 +267,8 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
     if (failed(op->setPropertiesFromAttribute(propertiesAttr, emitError)))
       return failure();
   }
+  if (mayNestTooDeep(depth) && failed(checkNesting(reader, op, depth)))
+    return failure();
   for (Value result : op->getResults())
     defineValue(result);
   // Finding the regions is a call; most ops have none.
@@ -257,7 +279,41 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
   return success();
 }
 
+LogicalResult OpReader::checkNesting(EncodingReader &reader, Operation *op, unsigned depth) {
+  if (depth + tables.getMeter().getOperationLevels(op) <= kMaxNestingDepth)
+    return success();
+  return reader.emitError() << "operation '" << op->getName().getStringRef()
+                            << "' nests deeper than " << kMaxNestingDepth
+                            << " levels of regions, types or attributes";
+}
+
+LogicalResult OpReader::checkForwardRefNesting(EncodingReader &reader, Block &block) {
+  if (!recheckForwardRefs)
+    return success();
+  // Walks the ops with their levels: depth-first, each region a level down.
+  struct Visit {
+    Block *block;
+    unsigned depth;
+  };
+  SmallVector<Visit, 8> stack;
+  bool inModule = block.getOperations().size() == 1 &&
+                  block.front().getName().getStringRef() == "builtin.module";
+  stack.push_back({&block, inModule ? 0u : 1u});
+  while (!stack.empty()) {
+    Visit visit = stack.pop_back_val();
+    for (Operation &op : *visit.block) {
+      if (failed(checkNesting(reader, &op, visit.depth)))
+        return failure();
+      for (Region &region : op.getRegions())
+        for (Block &nested : region)
+          stack.push_back({&nested, visit.depth + 1});
+    }
+  }
+  return success();
+}
+
 LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsigned depth) {
+  maxOpDepth = std::max(maxOpDepth, depth);
   uint64_t numBlocks;
   if (failed(reader.readCount(numBlocks)))
     return failure();
@@ -281,6 +337,10 @@ LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsig
       if (failed(reader.readVarInt(typeIndex)) || failed(tables.getType(reader, typeIndex, type)) ||
           failed(readLocation(reader, loc)))
         return failure();
+      // The arguments sit inside the region.
+      if (mayNestTooDeep(depth) && depth + tables.getMeter().getLevels(type) > kMaxNestingDepth)
+        return reader.emitError() << "a block argument nests deeper than " << kMaxNestingDepth
+                                  << " levels of regions, types or attributes";
       defineValue(block->addArgument(type, loc));
     }
     if ((header & 1) && failed(readBlockBody(reader, block, depth)))
@@ -293,6 +353,8 @@ LogicalResult OpReader::readBlockBody(EncodingReader &reader, Block *block, unsi
   uint64_t numOps;
   if (failed(reader.readCount(numOps)))
     return failure();
+  if (depth == 0)
+    wrapTopLevel = numOps != 1;
   // Most ops define a value. Each op takes at least three bytes, which bounds
   // the room made; it grows geometrically, so that many small blocks do not
   // each reallocate.
@@ -352,6 +414,8 @@ LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config
   LogicalResult result = ops.readBlockBody(reader, &staging, 0);
   if (succeeded(result))
     result = ops.checkForwardRefs(reader);
+  if (succeeded(result))
+    result = ops.checkForwardRefNesting(reader, staging);
   if (succeeded(result) && !reader.atEnd())
     result = reader.emitError() << "unexpected bytes after the last operation";
   if (failed(result)) {
