@@ -118,14 +118,6 @@ ParseResult Parser::parseToken(Token::Kind kind, StringRef what) {
   return emitWrongTokenError(what);
 }
 
-ParseResult Parser::enterNesting(SMLoc loc) {
-  if (checkNestingLevels(loc, 1))
-    return failure();
-  if (++state.depth > state.peakDepth)
-    state.peakDepth = state.depth;
-  return success();
-}
-
 ParseResult Parser::checkNestingLevels(SMLoc loc, unsigned levels) {
   if (levels > kMaxNestingDepth - state.depth)
     return emitError(loc, "nesting is too deep: more than ")

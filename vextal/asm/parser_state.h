@@ -156,7 +156,14 @@ public:
   bool hadError() const { return state.hadError; }
 
   /// Enters one nesting level; fails with a diagnostic beyond the cap.
-  ParseResult enterNesting(SMLoc loc);
+  ParseResult enterNesting(SMLoc loc) {
+    // Short of the last level there is nothing to check or to note.
+    if (state.depth + 1 >= kMaxNestingDepth && checkNestingLevels(loc, 1))
+      return failure();
+    if (++state.depth > state.peakDepth)
+      state.peakDepth = state.depth;
+    return success();
+  }
   void exitNesting() { --state.depth; }
   /// Checks `levels` more levels (at `loc`) against the cap without entering
   /// them: for what was parsed before, or built by custom syntax.
