@@ -1,9 +1,9 @@
-//===- nesting_test.cpp - The nesting cap of the bytecode reader ----------===//
+//===- printable_input_test.cpp - What the reader accepts prints as text --===//
 //
-// Bytecode counts no brackets, so the reader measures what it reads by the
-// text form's levels: whatever it accepts prints as text that parses again,
-// and one level more is refused. The IR is built through the API, which
-// nests as deep as asked.
+// Bytecode can say more than the text form: nesting it counts no brackets
+// for, and uses of values where the text could not name them. The reader
+// refuses all of that, so whatever it accepts prints as text that parses
+// again. The IR is built through the API, which allows it all.
 //
 //===----------------------------------------------------------------------===//
 
@@ -23,9 +23,9 @@
 namespace vextal {
 namespace {
 
-class BytecodeNesting : public ::testing::Test {
+class PrintableInput : public ::testing::Test {
 protected:
-  BytecodeNesting() : ctx(bctest::makeContext(/*allowUnregistered=*/true)), b(ctx.get()) {}
+  PrintableInput() : ctx(bctest::makeContext(/*allowUnregistered=*/true)), b(ctx.get()) {}
 
   /// An unregistered op with `numRegions` regions of one empty block each.
   Operation *makeOp(StringRef name, unsigned numRegions = 0, NamedAttrList attributes = {},
@@ -103,7 +103,7 @@ protected:
 
 const char kOpTooDeep[] = "nests deeper than 256 levels of regions, types or attributes";
 
-TEST_F(BytecodeNesting, NestedOpsUpToTheCap) {
+TEST_F(PrintableInput, NestedOpsUpToTheCap) {
   // 255 ops in each other's region in the module: the innermost region is
   // level 256, and the op in it may have a signature (its parentheses are no
   // level) but no attribute dictionary.
@@ -115,7 +115,7 @@ TEST_F(BytecodeNesting, NestedOpsUpToTheCap) {
   expectRefused(module.get(), "operation 'x.leaf' " + std::string(kOpTooDeep));
 }
 
-TEST_F(BytecodeNesting, FileOfOtherOperationsIsALevelDown) {
+TEST_F(PrintableInput, FileOfOtherOperationsIsALevelDown) {
   // Read alone, an op that is not a module prints bare, and the text parser
   // puts it in a module: a level more.
   OwningOpRef<Operation *> root = makeOp("x.r", 1);
@@ -135,7 +135,7 @@ TEST_F(BytecodeNesting, FileOfOtherOperationsIsALevelDown) {
   expectRefused(root.get(), "regions nest deeper than 256");
 }
 
-TEST_F(BytecodeNesting, FunctionTypesAreOneLevelEach) {
+TEST_F(PrintableInput, FunctionTypesAreOneLevelEach) {
   auto withType = [&](unsigned count) {
     OwningOpRef<Operation *> module = makeOp("builtin.module", 1);
     body(module.get()).push_back(makeOp("x.o", 0, attrs("t", TypeAttr::get(functionTypes(count)))));
@@ -147,7 +147,7 @@ TEST_F(BytecodeNesting, FunctionTypesAreOneLevelEach) {
   expectRefused(withType(255).get(), "operation 'x.o' " + std::string(kOpTooDeep));
 }
 
-TEST_F(BytecodeNesting, AttributesDecodedBitByBitStillCount) {
+TEST_F(PrintableInput, AttributesDecodedBitByBitStillCount) {
   // Each op's attribute wraps the one before, already decoded: the decoder
   // goes two entries deep, the attribute ever deeper.
   OwningOpRef<Operation *> module = makeOp("builtin.module", 1);
@@ -159,7 +159,7 @@ TEST_F(BytecodeNesting, AttributesDecodedBitByBitStillCount) {
   expectRefused(module.get(), "operation 'x.o' " + std::string(kOpTooDeep));
 }
 
-TEST_F(BytecodeNesting, OperandTypesCountWhereTheyAreUsed) {
+TEST_F(PrintableInput, OperandTypesCountWhereTheyAreUsed) {
   // The generic form spells an operand's type in its user's signature: a
   // deep type defined near the top may not be used deeper down.
   for (bool forward : {false, true}) {
@@ -178,6 +178,54 @@ TEST_F(BytecodeNesting, OperandTypesCountWhereTheyAreUsed) {
     body(module.get()).push_back(forward ? def : outer);
     expectRefused(module.get(), "operation 'x.use' " + std::string(kOpTooDeep));
   }
+}
+
+const char kOutOfScope[] = "is used out of its scope";
+
+TEST_F(PrintableInput, ValuesAreUsedWhereTheTextCanNameThem) {
+  // The parser names a value defined earlier only inside its region, and
+  // never across an op isolated from above; one defined later, from
+  // anywhere in the same isolated region.
+  const char *text = R"(
+    func.func @a() {
+      "x.r"() ({
+        %inner = "x.def"() : () -> i32
+      }) : () -> ()
+      "x.sink"() : () -> ()
+      func.return
+    }
+    func.func @b() {
+      %other = "x.def"() : () -> i32
+      func.return
+    }
+  )";
+  auto useIn = [&](OwningOpRef<Operation *> &module, bool fromOtherFunction) {
+    module = bctest::parse(ctx.get(), text);
+    EXPECT_TRUE(module);
+    Block &a = body(&body(module.get()).front());
+    Block &b = body(&*std::next(body(module.get()).begin()));
+    Value value =
+        fromOtherFunction ? b.front().getResult(0) : body(&a.front()).front().getResult(0);
+    Operation *sink = &*std::next(a.begin());
+    sink->insertOperands(0, value);
+  };
+  OwningOpRef<Operation *> module;
+  useIn(module, /*fromOtherFunction=*/false);
+  expectRefused(module.get(), kOutOfScope);
+  useIn(module, /*fromOtherFunction=*/true);
+  expectRefused(module.get(), kOutOfScope);
+
+  // Used before its definition, from another region: the parser resolves it.
+  module = bctest::parse(ctx.get(), R"(
+    "x.r"() ({
+      "x.use"(%later) : (i32) -> ()
+    }) : () -> ()
+    "x.r"() ({
+      %later = "x.def"() : () -> i32
+    }) : () -> ()
+  )");
+  ASSERT_TRUE(module);
+  expectReadAndReprinted(module.get());
 }
 
 } // namespace
