@@ -270,9 +270,10 @@ DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, std::vect
 
 namespace {
 const char *getElementData(DenseElementsAttr attr, uint64_t index) {
-  assert(index < static_cast<uint64_t>(attr.getNumElements()) && "element index out of range");
+  // A splat stores its element even when the shape holds none (tensor<0xf32>).
   if (attr.isSplat())
     return attr.getRawData().data();
+  assert(index < static_cast<uint64_t>(attr.getNumElements()) && "element index out of range");
   return attr.getRawData().data() + index * attr.getElementByteSize();
 }
 
