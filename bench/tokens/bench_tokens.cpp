@@ -120,14 +120,8 @@ void registerAll() {
       10000000, /*measureHeap=*/true);
 }
 
+[[maybe_unused]] const bool registered = (registerAll(), true);
+
 } // namespace
 
-int main(int argc, char **argv) {
-  registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
