@@ -2,8 +2,9 @@
 //
 // Every input is read with all of vextal-opt's dialects loaded and
 // unregistered operations allowed. Diagnostics are captured, never printed.
-// What reads is verified, printed (generically when it does not verify),
-// written again and read back: the second reading must print the same.
+// What reads is verified and printed (generically when it does not verify).
+// The text must parse again and print the same, and the IR written again as
+// bytecode must read back and print the same.
 
 #include "fuzz/common/fuzz_session.h"
 #include "vextal/asm/parser.h"
@@ -35,6 +36,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   flags.printGenericOpForm(!valid).enableDebugInfo();
   std::string printed = printToString(module.get(), flags);
 
+  // The reader and the text parser agree: what one accepts prints as text
+  // the other reads as the same IR.
+  diagnostics.clear();
+  OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
+  if (!reparsed) {
+    std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
+                 diagnostics.str().c_str());
+    std::abort();
+  }
+  // A root that is not a module prints bare, and is parsed into a module.
+  Operation *same = reparsed.get();
+  if (module->getName().getStringRef() != "builtin.module")
+    same = &same->getRegion(0).front().front();
+  std::string reprinted = printToString(same, flags);
+  if (reprinted != printed) {
+    std::fprintf(stderr, "printed IR parses as other IR:\n%s\n---\n%s\n", printed.c_str(),
+                 reprinted.c_str());
+    std::abort();
+  }
+
   std::string bytes;
   {
     raw_string_ostream os(bytes);
@@ -48,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                  diagnostics.str().c_str());
     std::abort();
   }
-  std::string reprinted = printToString(reread.get(), flags);
-  if (reprinted != printed) {
+  std::string rereadText = printToString(reread.get(), flags);
+  if (rereadText != printed) {
     std::fprintf(stderr, "bytecode round trip changed the IR:\n%s\n---\n%s\n", printed.c_str(),
-                 reprinted.c_str());
+                 rereadText.c_str());
     std::abort();
   }
   return 0;

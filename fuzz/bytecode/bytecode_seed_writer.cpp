@@ -1,8 +1,10 @@
 //===- bytecode_seed_writer.cpp - The lit corpus as bytecode files --------===//
 //
-// bytecode_seed_writer OUT-DIR FILE.vx...
+// bytecode_seed_writer OUT-DIR ROOT FILE.vx...
 // Writes every chunk of every file that parses as bytecode at versions 5 and
-// 6 into OUT-DIR (named after the file, the chunk and the version).
+// 6 into OUT-DIR, named after the file's path below ROOT (folders joined by
+// '.', as the corpus repeats file names across folders), the chunk and the
+// version. Two seeds with one name are an error rather than one lost seed.
 
 #include "tools/vextal-opt/register_dialects.h"
 #include "tools/vextal-opt/split_input.h"
@@ -16,22 +18,40 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 using namespace vextal;
 
+/// `path` below `root` without its extension, folders joined by '.'
+/// (`tensor/slice/invalid.vx` -> `tensor.slice.invalid`).
+static std::string seedStem(const std::filesystem::path &path, const std::filesystem::path &root) {
+  std::filesystem::path relative = path.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..")
+    relative = path.filename();
+  std::string stem;
+  for (const std::filesystem::path &part : relative.parent_path()) {
+    stem += part.string();
+    stem += '.';
+  }
+  return stem + relative.stem().string();
+}
+
 int main(int argc, char **argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT-DIR FILE.vx...\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUT-DIR ROOT FILE.vx...\n", argv[0]);
     return 2;
   }
   namespace fs = std::filesystem;
   fs::path outDir = argv[1];
+  fs::path root = fs::weakly_canonical(argv[2]);
+  std::set<std::string> names;
   DialectRegistry registry;
   registerOptDialects(registry);
   unsigned written = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 3; i < argc; ++i) {
+    std::string stem = seedStem(fs::weakly_canonical(argv[i]), root);
     std::ifstream in(argv[i], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<InputChunk> chunks = splitInputFile(text);
@@ -53,8 +73,12 @@ int main(int argc, char **argv) {
           if (failed(writeBytecode(module.get(), os, writerConfig)))
             continue;
         }
-        std::string name = fs::path(argv[i]).stem().string() + "." + std::to_string(c) + ".v" +
-                           std::to_string(version) + ".vxbc";
+        std::string name =
+            stem + "." + std::to_string(c) + ".v" + std::to_string(version) + ".vxbc";
+        if (!names.insert(name).second) {
+          std::fprintf(stderr, "two seeds are named %s\n", name.c_str());
+          return 1;
+        }
         std::ofstream out(outDir / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ++written;

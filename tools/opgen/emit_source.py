@@ -294,8 +294,17 @@ def _read_properties(op: OpDef) -> list[str]:
             form = "readOptionalAttribute" if a.optional else "readAttribute"
             out += [f"  if (failed(reader.{form}(prop.{a.name})))", "    return failure();"]
     if op.segmented:
-        out += [f"  if (reader.getBytecodeVersion() >= {SPARSE_VERSION})",
-                "    return reader.readSparseArray(prop.operandSegmentSizes);"]
+        out += [f"  if (reader.getBytecodeVersion() >= {SPARSE_VERSION} &&",
+                "      failed(reader.readSparseArray(prop.operandSegmentSizes)))",
+                "    return failure();"]
+    # The text parser refuses what fails an attribute's constraint; so does
+    # the reader, or what it reads would print as text that does not parse.
+    attrs = op.record_attributes
+    if attrs:
+        out.append("  auto emitError = [&] { return reader.emitError(); };")
+    for a in attrs:
+        out += [f"  if (failed({a.checker.function}(prop.{a.name}, \"{a.name}\", emitError)))",
+                "    return failure();"]
     return out + ["  return success();", "}"]
 
 

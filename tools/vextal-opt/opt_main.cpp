@@ -57,6 +57,7 @@ OwningOpRef<Operation *> readChunk(std::string &text, unsigned firstLine, String
                                    VextalContext *context) {
   if (isBytecode(text))
     return readBytecode(text, ParserConfig(context), sourceName);
+  // The input stays alive until the program ends, past the context.
   ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
   return parseOwnedSourceString(std::move(text), config, sourceName);
 }

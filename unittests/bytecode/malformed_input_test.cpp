@@ -351,6 +351,20 @@ const Case kCases[] = {
        });
      },
      "expected an integer attribute, but got \"test.segmented\"", /*allowUnregistered=*/false},
+    {"EmptyDictionaryKey",
+     [] {
+       // The text form cannot spell it.
+       FileBuilder file;
+       file.strings.push_back("");
+       EncodingWriter &dict = file.addAttr(); // #1
+       dict.writeVarInt(uint64_t(AttrCode::Dictionary));
+       dict.writeVarInt(1);
+       dict.writeVarInt(2); // the empty string
+       dict.writeVarInt(0);
+       file.oneOp(OpFlag::kHasAttrs).writeVarInt(1);
+       return file.build();
+     },
+     "dictionary key is empty"},
     {"PropertiesOnAnOpWithout",
      [] {
        FileBuilder file;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <string_view>
 
 using namespace rimbor;
 
@@ -659,6 +661,37 @@ TEST(APIntTest, FromStringTable) {
     if (v) {
       EXPECT_EQ(v->getBitWidth(), c.width);
       EXPECT_EQ(hexOf(*v), c.expected);
+    }
+  }
+}
+
+TEST(APIntTest, FromStringLongRunsMatchDigitByDigit) {
+  // Lengths around the chunk size, the divide-and-conquer threshold and the
+  // Karatsuba one, against value = value * radix + digit.
+  uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(seed >> 33);
+  };
+  const char digitChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (unsigned radix : {10u, 3u, 36u, 16u, 2u}) {
+    for (size_t length : {1u, 19u, 20u, 607u, 608u, 609u, 1300u, 5000u, 12000u}) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i)
+        text.push_back(digitChars[(i == 0 ? 1 + next() % (radix - 1) : next() % radix)]);
+      unsigned width = static_cast<unsigned>(double(length) * std::log2(double(radix))) + 2;
+      APInt expected(width, 0);
+      for (char c : text) {
+        expected *= radix;
+        expected += static_cast<uint64_t>(std::string_view(digitChars).find(c));
+      }
+      SCOPED_TRACE(testing::Message() << "radix " << radix << ", " << length << " digits");
+      EXPECT_EQ(APInt::fromString(width, text, radix), expected);
+      EXPECT_EQ(APInt::fromString(width, "-" + text, radix), -expected);
+      // One bit short of the value is refused.
+      if (unsigned bits = expected.getActiveBits(); bits > 1) {
+        EXPECT_FALSE(APInt::fromString(bits - 1, text, radix));
+      }
     }
   }
 }

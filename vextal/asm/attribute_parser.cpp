@@ -28,27 +28,35 @@ namespace vextal::detail {
 //===----------------------------------------------------------------------===//
 
 /// The value of an integer token, negated when `negative`, as a signed APInt
-/// just wide enough. Fails for absurdly long literals.
-static std::optional<APInt> buildIntegerValue(const Token &tok, bool negative) {
-  bool hex = tok.isHexInteger();
-  StringRef digits = hex ? tok.getSpelling().drop_front(2) : tok.getSpelling();
-  // Bits of the magnitude, rounded up, plus a sign bit.
-  uint64_t magnitudeBits = hex ? uint64_t(digits.size()) * 4 : uint64_t(digits.size()) * 10 / 3 + 1;
-  if (magnitudeBits > IntegerType::kMaxWidth)
-    return std::nullopt;
-  unsigned numBits = static_cast<unsigned>(magnitudeBits) + 1;
+/// just wide enough; nullopt when the magnitude needs more than `maxBits`
+/// bits, which a long literal shows by its digit count, before any
+/// arithmetic.
+static std::optional<APInt> buildIntegerValue(const Token &tok, bool negative,
+                                              unsigned maxBits = IntegerType::kMaxWidth) {
   if (std::optional<uint64_t> small = tok.getUInt64IntegerValue(); small) {
     APInt value(65, *small);
     if (negative)
       value = -value;
     return value;
   }
+  bool hex = tok.isHexInteger();
+  StringRef digits = hex ? tok.getSpelling().drop_front(2) : tok.getSpelling();
+  digits = digits.drop_while([](char c) { return c == '0'; });
+  // Bits of the magnitude, rounded up (log2(10) < 3.322), plus a sign bit.
+  uint64_t magnitudeBits =
+      hex ? uint64_t(digits.size()) * 4 : uint64_t(digits.size()) * 3322 / 1000 + 1;
+  unsigned numBits = static_cast<unsigned>(std::min<uint64_t>(magnitudeBits, maxBits)) + 1;
   std::optional<APInt> value = APInt::fromString(numBits, digits, hex ? 16 : 10);
-  if (!value)
-    return std::nullopt;
-  if (negative)
+  if (value && negative)
     *value = -*value;
   return value;
+}
+
+/// The most magnitude bits an integer of `type` (integer or index) holds.
+static unsigned getMagnitudeBits(Type type) {
+  if (auto intType = dyn_cast<IntegerType>(type))
+    return intType.getWidth();
+  return 64;
 }
 
 /// Fits a signed `value` into `type` (integer or index), refusing values
@@ -124,7 +132,7 @@ Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc
     emitError(loc, "integer literal not valid for specified type ") << type;
     return {};
   }
-  std::optional<APInt> value = buildIntegerValue(tok, negative);
+  std::optional<APInt> value = buildIntegerValue(tok, negative, getMagnitudeBits(type));
   std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
   if (!fitted) {
     emitError(loc, "integer constant out of range for type ") << type;
@@ -137,13 +145,14 @@ Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc
 /// malformed or out-of-range literal.
 static std::optional<APFloat> readFloat(Parser &parser, const Token &tok,
                                         const rimbor::fltSemantics &sem, Type type, SMLoc loc) {
-  APFloat::opStatus status = APFloat::opOK;
-  std::optional<APFloat> value = APFloat::fromString(sem, tok.getSpelling(), &status);
+  // No status asked: telling exact from inexact costs big-integer work per
+  // literal, and a literal (digits only) is infinite only when it overflows.
+  std::optional<APFloat> value = APFloat::fromString(sem, tok.getSpelling());
   if (!value) {
     parser.emitError(loc, "invalid floating point literal");
     return std::nullopt;
   }
-  if (status & APFloat::opOverflow) {
+  if (value->isInfinity()) {
     parser.emitError(loc, "floating point value out of range for type ") << type;
     return std::nullopt;
   }
@@ -210,15 +219,15 @@ static ParseResult parseDenseArrayElement(Parser &parser, Type elementType,
     }
     return success();
   }
-  APInt value;
-  OptionalParseResult parsed = parser.parseOptionalInteger(value);
-  if (!parsed.has_value())
+  bool negative = parser.consumeIf(Token::minus);
+  if (parser.getToken().isNot(Token::integer))
     return parser.emitWrongTokenError("integer value");
-  if (failed(*parsed))
-    return failure();
-  std::optional<APInt> fitted = fitIntegerValue(value, elementType);
+  std::optional<APInt> value =
+      buildIntegerValue(parser.getToken(), negative, getMagnitudeBits(elementType));
+  std::optional<APInt> fitted = value ? fitIntegerValue(*value, elementType) : std::nullopt;
   if (!fitted)
     return parser.emitError(loc, "integer constant out of range for type ") << elementType;
+  parser.consumeToken();
   unsigned bytes = std::max(1u, fitted->getBitWidth() / 8);
   uint64_t bits = fitted->getZExtValue();
   for (unsigned i = 0; i < bytes; ++i)
@@ -284,41 +293,52 @@ Attribute Parser::parseDenseArrayAttr() {
 //===----------------------------------------------------------------------===//
 // Dense elements
 //===----------------------------------------------------------------------===//
+//
+// A literal is read twice. The first reading, before the type that follows
+// it is known, checks its structure and finds its shape; the second, once
+// the type is known, converts each element straight into the attribute's
+// storage. Holding the elements in between took tens of bytes each, many
+// times the text they came from.
 
 namespace {
-/// The elements of a `dense<...>` literal before the type is known.
-struct DenseLiteral {
-  struct Scalar {
-    Token tok;
-    SMLoc loc;
-    bool negative;
-  };
-  SmallVector<Scalar, 16> scalars;
+/// The structure of a `dense<...>` literal: its shape and leaves.
+struct DenseLiteralShape {
   SmallVector<int64_t, 4> shape;
   /// Depth at which scalars (or complex pairs) sit; -1 before the first.
   int leafDepth = -1;
   bool complex = false;
   bool sawList = false;
+  /// Scalars read, two per complex element.
+  uint64_t numScalars = 0;
 
   ParseResult parse(Parser &parser, unsigned depth);
-  ParseResult parseScalar(Parser &parser);
+  ParseResult skipScalar(Parser &parser);
   ParseResult setLeaf(Parser &parser, unsigned depth, bool isComplex, SMLoc loc);
+  /// Whether a literal of this shape fills `type`. An empty list also fills
+  /// a type whose extents past the first zero it cannot spell (`[]` for
+  /// tensor<0x3xi32>).
+  bool matches(ArrayRef<int64_t> type) const {
+    ArrayRef<int64_t> literal(shape);
+    if (literal == type)
+      return true;
+    return numScalars == 0 && !literal.empty() && literal.back() == 0 &&
+           literal.size() < type.size() && type.take_front(literal.size()) == literal;
+  }
 };
 } // namespace
 
-ParseResult DenseLiteral::parseScalar(Parser &parser) {
-  SMLoc loc = parser.getToken().getLoc();
+ParseResult DenseLiteralShape::skipScalar(Parser &parser) {
   bool negative = parser.consumeIf(Token::minus);
   const Token &tok = parser.getToken();
   if (!tok.isAny(Token::integer, Token::floatliteral) &&
       !(!negative && (tok.isKeyword("true") || tok.isKeyword("false"))))
     return parser.emitWrongTokenError("element literal");
-  scalars.push_back({tok, loc, negative});
+  ++numScalars;
   parser.consumeToken();
   return success();
 }
 
-ParseResult DenseLiteral::setLeaf(Parser &parser, unsigned depth, bool isComplex, SMLoc loc) {
+ParseResult DenseLiteralShape::setLeaf(Parser &parser, unsigned depth, bool isComplex, SMLoc loc) {
   if (leafDepth < 0) {
     leafDepth = static_cast<int>(depth);
     complex = isComplex;
@@ -330,7 +350,7 @@ ParseResult DenseLiteral::setLeaf(Parser &parser, unsigned depth, bool isComplex
   return success();
 }
 
-ParseResult DenseLiteral::parse(Parser &parser, unsigned depth) {
+ParseResult DenseLiteralShape::parse(Parser &parser, unsigned depth) {
   SMLoc loc = parser.getToken().getLoc();
   if (parser.getToken().is(Token::l_square)) {
     NestingGuard guard(parser, loc);
@@ -364,8 +384,8 @@ ParseResult DenseLiteral::parse(Parser &parser, unsigned depth) {
   }
   if (parser.getToken().is(Token::l_paren)) {
     parser.consumeToken();
-    if (setLeaf(parser, depth, /*isComplex=*/true, loc) || parseScalar(parser) ||
-        parser.parseToken(Token::comma, "',' in complex literal") || parseScalar(parser) ||
+    if (setLeaf(parser, depth, /*isComplex=*/true, loc) || skipScalar(parser) ||
+        parser.parseToken(Token::comma, "',' in complex literal") || skipScalar(parser) ||
         parser.parseToken(Token::r_paren, "')' in complex literal"))
       return failure();
     return success();
@@ -375,7 +395,7 @@ ParseResult DenseLiteral::parse(Parser &parser, unsigned depth) {
   if (shape.size() > depth)
     return parser.emitError(loc, "tensor literal is invalid; ranks are not consistent between "
                                  "elements");
-  return parseScalar(parser);
+  return skipScalar(parser);
 }
 
 static std::string formatShape(ArrayRef<int64_t> shape) {
@@ -388,51 +408,142 @@ static std::string formatShape(ArrayRef<int64_t> shape) {
   return text + "]";
 }
 
-/// Converts one scalar of the literal to an APInt of `type`.
-static std::optional<APInt> convertIntScalar(Parser &parser, const DenseLiteral::Scalar &s,
-                                             Type type) {
-  if (s.tok.is(Token::bare_identifier)) {
-    if (!type.isSignlessInteger(1)) {
-      parser.emitError(s.loc, "expected integer elements, but parsed boolean");
-      return std::nullopt;
+namespace {
+/// Converts the scalars of a literal whose structure DenseLiteralShape has
+/// checked into the storage layout of the element type: little endian,
+/// ceil(width / 8) bytes each, the parts of a complex element in a row.
+class DenseScalarWriter {
+public:
+  DenseScalarWriter(Parser &parser, Type scalarType)
+      : parser(parser), scalarType(scalarType), floatType(dyn_cast<FloatType>(scalarType)) {
+    width = floatType ? floatType.getWidth() : getMagnitudeBits(scalarType);
+    bytes = (width + 7) / 8;
+    if (auto intType = dyn_cast<IntegerType>(scalarType)) {
+      isSigned = intType.isSigned();
+      isUnsigned = intType.isUnsigned();
     }
-    return APInt(1, s.tok.isKeyword("true") ? 1 : 0);
   }
-  if (s.tok.is(Token::floatliteral)) {
-    parser.emitError(s.loc, "expected integer elements, but parsed floating-point");
-    return std::nullopt;
-  }
-  std::optional<APInt> value = buildIntegerValue(s.tok, s.negative);
-  std::optional<APInt> fitted = value ? fitIntegerValue(*value, type) : std::nullopt;
-  if (!fitted)
-    parser.emitError(s.loc, "integer constant out of range for type ") << type;
-  return fitted;
-}
+  size_t getScalarBytes() const { return bytes; }
 
-static std::optional<APFloat> convertFloatScalar(Parser &parser, const DenseLiteral::Scalar &s,
-                                                 FloatType type) {
-  if (s.tok.is(Token::bare_identifier)) {
-    parser.emitError(s.loc, "expected floating-point elements, but parsed boolean");
-    return std::nullopt;
-  }
-  if (s.tok.isHexInteger()) {
-    if (s.negative) {
-      parser.emitError(s.loc, "hexadecimal float literal should not have a leading minus");
-      return std::nullopt;
+  /// Reads the literal from the current token to `end` (its closing `>`),
+  /// appending each scalar at `out`.
+  ParseResult writeAll(const char *end, char *out) {
+    while (parser.getToken().getLoc().getPointer() < end) {
+      if (parser.getToken().isAny(Token::l_square, Token::r_square, Token::comma, Token::l_paren,
+                                  Token::r_paren)) {
+        parser.consumeToken();
+        continue;
+      }
+      SMLoc loc = parser.getToken().getLoc();
+      bool negative = parser.consumeIf(Token::minus);
+      if (floatType ? writeFloat(loc, negative, out) : writeInteger(loc, negative, out))
+        return failure();
+      parser.consumeToken();
+      out += bytes;
     }
-    std::optional<APInt> bits =
-        APInt::fromString(type.getWidth(), s.tok.getSpelling().drop_front(2), 16);
-    if (!bits) {
-      parser.emitError(s.loc, "hexadecimal float constant out of range for type ") << type;
-      return std::nullopt;
-    }
-    return APFloat(type.getFloatSemantics(), *bits);
+    return success();
   }
-  std::optional<APFloat> value = readFloat(parser, s.tok, type.getFloatSemantics(), type, s.loc);
-  if (value && s.negative)
-    value->changeSign();
-  return value;
+
+private:
+  void store(char *dst, uint64_t bits) const {
+    for (size_t b = 0; b < bytes; ++b)
+      dst[b] = static_cast<char>(b < 8 ? bits >> (8 * b) : 0);
+  }
+  void store(char *dst, const APInt &value) const {
+    const uint64_t *words = value.getRawData();
+    for (size_t b = 0; b < bytes; ++b)
+      dst[b] = static_cast<char>(words[b / 8] >> (8 * (b % 8)));
+  }
+
+  /// What fitIntegerValue accepts, for a magnitude of at most 64 bits.
+  bool fits(uint64_t magnitude, bool negative) const {
+    if (magnitude == 0)
+      return true;
+    uint64_t signedMax = (uint64_t(1) << (width - 1)) - 1;
+    uint64_t unsignedMax = width == 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1;
+    bool fitsSigned = negative ? magnitude <= signedMax + 1 : magnitude <= signedMax;
+    bool fitsUnsigned = !negative && magnitude <= unsignedMax;
+    return isSigned ? fitsSigned : isUnsigned ? fitsUnsigned : fitsSigned || fitsUnsigned;
+  }
+
+  ParseResult writeInteger(SMLoc loc, bool negative, char *dst) {
+    const Token &tok = parser.getToken();
+    if (tok.is(Token::bare_identifier)) {
+      if (!scalarType.isSignlessInteger(1))
+        return parser.emitError(loc, "expected integer elements, but parsed boolean");
+      *dst = tok.isKeyword("true") ? 1 : 0;
+      return success();
+    }
+    if (tok.is(Token::floatliteral))
+      return parser.emitError(loc, "expected integer elements, but parsed floating-point");
+    if (width <= 64) {
+      if (std::optional<uint64_t> magnitude = tok.getUInt64IntegerValue()) {
+        if (!fits(*magnitude, negative))
+          return parser.emitError(loc, "integer constant out of range for type ") << scalarType;
+        store(dst, negative ? 0 - *magnitude : *magnitude);
+        return success();
+      }
+    }
+    std::optional<APInt> value = buildIntegerValue(tok, negative, width);
+    std::optional<APInt> fitted = value ? fitIntegerValue(*value, scalarType) : std::nullopt;
+    if (!fitted)
+      return parser.emitError(loc, "integer constant out of range for type ") << scalarType;
+    store(dst, *fitted);
+    return success();
+  }
+
+  ParseResult writeFloat(SMLoc loc, bool negative, char *dst) {
+    const Token &tok = parser.getToken();
+    if (tok.is(Token::bare_identifier))
+      return parser.emitError(loc, "expected floating-point elements, but parsed boolean");
+    if (tok.isHexInteger()) {
+      if (negative)
+        return parser.emitError(loc, "hexadecimal float literal should not have a leading minus");
+      std::optional<APInt> bits = APInt::fromString(width, tok.getSpelling().drop_front(2), 16);
+      if (!bits)
+        return parser.emitError(loc, "hexadecimal float constant out of range for type ")
+               << scalarType;
+      store(dst, *bits);
+      return success();
+    }
+    std::optional<APFloat> value =
+        readFloat(parser, tok, floatType.getFloatSemantics(), scalarType, loc);
+    if (!value)
+      return failure();
+    if (negative)
+      value->changeSign();
+    store(dst, value->bitcastToAPInt());
+    return success();
+  }
+
+  Parser &parser;
+  Type scalarType;
+  FloatType floatType;
+  unsigned width;
+  size_t bytes;
+  bool isSigned = false, isUnsigned = false;
+};
+
+/// The bytes of a `"0x..."` literal; false when it is not one.
+bool decodeHexLiteral(const Token &tok, std::vector<char> &raw) {
+  StringRef body = tok.getSpelling().drop_front().drop_back();
+  std::string decoded;
+  if (body.contains('\\')) {
+    decoded = tok.getStringValue();
+    body = decoded;
+  }
+  if (!body.consume_front("0x") || body.size() % 2 != 0)
+    return false;
+  raw.resize(body.size() / 2);
+  for (size_t i = 0; i < raw.size(); ++i) {
+    int hi = hexDigitValue(body[2 * i]), lo = hexDigitValue(body[2 * i + 1]);
+    if (hi < 0 || lo < 0)
+      return false;
+    raw[i] = static_cast<char>(hi * 16 + lo);
+  }
+  return true;
 }
+} // namespace
 
 /// The statically shaped type of an elements attribute: `type` when the
 /// context supplies one, else parsed after ':'. Null after an error, which
@@ -461,17 +572,16 @@ Attribute Parser::parseDenseElementsAttr(Type type) {
   consumeToken(); // dense
   if (parseToken(Token::less, "'<' after 'dense'"))
     return {};
-  DenseLiteral literal;
-  std::string hexData;
-  bool isHex = false;
+  DenseLiteralShape literal;
   SMLoc literalLoc = getToken().getLoc();
-  if (getToken().is(Token::string)) {
-    hexData = getToken().getStringValue();
-    isHex = true;
+  std::vector<char> raw;
+  bool isHex = getToken().is(Token::string);
+  bool validHex = isHex && decodeHexLiteral(getToken(), raw);
+  if (isHex)
     consumeToken();
-  } else if (literal.parse(*this, 0)) {
+  else if (literal.parse(*this, 0))
     return {};
-  }
+  const char *literalEnd = getToken().getLoc().getPointer();
   if (parseToken(Token::greater, "'>' in dense elements attribute"))
     return {};
   SMLoc typeLoc = getToken().getLoc();
@@ -485,86 +595,51 @@ Attribute Parser::parseDenseElementsAttr(Type type) {
     emitError(typeLoc, "unsupported dense elements element type ") << elementType;
     return {};
   }
+  if (failed(shaped.getNumElementsChecked(emitAtType)))
+    return {};
 
   if (isHex) {
-    StringRef text = hexData;
-    if (!text.consume_front("0x") || text.size() % 2 != 0 ||
-        !all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+    if (!validHex) {
       emitError(literalLoc, "expected a hexadecimal string of bytes (\"0x...\")");
       return {};
     }
-    std::vector<char> raw(text.size() / 2);
-    for (size_t i = 0; i < raw.size(); ++i) {
-      unsigned byte = 0;
-      (void)text.substr(2 * i, 2).getAsInteger(16, byte);
-      raw[i] = static_cast<char>(byte);
+    DenseElementsAttr attr = DenseElementsAttr::getFromRawBuffer(shaped, std::move(raw));
+    if (!attr) {
+      emitError(literalLoc, "elements hex data size is invalid for provided type ") << shaped;
+      return {};
     }
-    DenseElementsAttr attr = DenseElementsAttr::getFromRawBuffer(shaped, raw);
-    if (!attr)
-      emitError(literalLoc, "elements hex data size is invalid for provided type ") << type;
+    // Printed, it is a list of lists.
+    if (checkNestingLevels(literalLoc, NestingMeter::getDenseLiteralLevels(attr)))
+      return {};
     return attr;
   }
 
   bool isSplat = !literal.sawList;
-  if (!isSplat && ArrayRef<int64_t>(literal.shape) != shaped.getShape()) {
+  if (!isSplat && !literal.matches(shaped.getShape())) {
     emitError(literalLoc, "inferred shape of elements literal (")
         << formatShape(literal.shape) << ") does not match type (" << formatShape(shaped.getShape())
         << ")";
     return {};
   }
-
-  if (auto complexType = dyn_cast<ComplexType>(elementType)) {
-    if (!literal.scalars.empty() && !literal.complex) {
-      emitError(literalLoc, "expected complex elements (written as (re, im))");
-      return {};
-    }
-    Type partType = complexType.getElementType();
-    SmallVector<Attribute, 16> values;
-    values.reserve(literal.scalars.size() / 2);
-    for (size_t i = 0; i + 1 < literal.scalars.size(); i += 2) {
-      Attribute parts[2];
-      for (size_t j = 0; j < 2; ++j) {
-        const DenseLiteral::Scalar &s = literal.scalars[i + j];
-        if (auto floatType = dyn_cast<FloatType>(partType)) {
-          std::optional<APFloat> v = convertFloatScalar(*this, s, floatType);
-          if (!v)
-            return {};
-          parts[j] = FloatAttr::get(partType, *v);
-        } else {
-          std::optional<APInt> v = convertIntScalar(*this, s, partType);
-          if (!v)
-            return {};
-          parts[j] = IntegerAttr::get(partType, *v);
-        }
-      }
-      values.push_back(ArrayAttr::get(getContext(), parts));
-    }
-    return DenseElementsAttr::getChecked(emitAtType, shaped, values);
+  auto complexType = dyn_cast<ComplexType>(elementType);
+  if (complexType && literal.numScalars && !literal.complex) {
+    emitError(literalLoc, "expected complex elements (written as (re, im))");
+    return {};
   }
-  if (literal.complex) {
+  if (!complexType && literal.complex) {
     emitError(literalLoc, "complex literal for a non-complex element type ") << elementType;
     return {};
   }
-  if (auto floatType = dyn_cast<FloatType>(elementType)) {
-    SmallVector<APFloat, 16> values;
-    values.reserve(literal.scalars.size());
-    for (const DenseLiteral::Scalar &s : literal.scalars) {
-      std::optional<APFloat> v = convertFloatScalar(*this, s, floatType);
-      if (!v)
-        return {};
-      values.push_back(*v);
-    }
-    return DenseElementsAttr::getChecked(emitAtType, shaped, values);
-  }
-  SmallVector<APInt, 16> values;
-  values.reserve(literal.scalars.size());
-  for (const DenseLiteral::Scalar &s : literal.scalars) {
-    std::optional<APInt> v = convertIntScalar(*this, s, elementType);
-    if (!v)
-      return {};
-    values.push_back(*v);
-  }
-  return DenseElementsAttr::getChecked(emitAtType, shaped, values);
+
+  // Read the literal again, into storage, then go on after the type.
+  const char *resumeAt = getToken().getLoc().getPointer();
+  DenseScalarWriter writer(*this, complexType ? complexType.getElementType() : elementType);
+  raw.resize(literal.numScalars * writer.getScalarBytes());
+  resetToken(literalLoc.getPointer());
+  if (writer.writeAll(literalEnd, raw.data()))
+    return {};
+  resetToken(resumeAt);
+  return DenseElementsAttr::getFromRawBuffer(shaped, std::move(raw));
 }
 
 Attribute Parser::parseDenseResourceAttr(Type type) {
@@ -633,6 +708,7 @@ ParseResult Parser::parseAttributeDict(NamedAttrList &result) {
       if (slot->text.size() == text.size() &&
           std::memcmp(slot->text.data(), text.data(), text.size()) == 0 &&
           state.depth + slot->depth <= kMaxNestingDepth) {
+        (void)checkNestingLevels(getToken().getLoc(), slot->depth); // notes reaching the cap
         result = NamedAttrList(slot->dictionary);
         state.peakDepth = std::max(state.peakDepth, state.depth + slot->depth);
         resetToken(text.data() + text.size());

@@ -292,6 +292,8 @@ private:
   struct {
     StringRef text;
     SmallVector<Type, 4> inputs, results;
+    /// Its nesting depth; deeper, its types might pass the cap.
+    unsigned depth = 0;
   } lastFunctionType;
   SmallVector<std::unique_ptr<RegionScope>, 4> regionScopes;
   /// Holds the placeholders of forward references as its arguments.
@@ -787,15 +789,21 @@ ParseResult OperationParser::parseOperation(Block *block) {
   }
 
   Operation *op = nullptr;
+  bool custom = getToken().is(Token::bare_identifier);
   if (getToken().is(Token::string))
     op = parseGenericOperation(opLoc);
-  else if (getToken().is(Token::bare_identifier))
+  else if (custom)
     op = parseCustomOperation(opLoc, groups);
   else
     return emitWrongTokenError("operation name");
   if (!op)
     return failure();
   block->push_back(op);
+  // Custom syntax builds what the grammar never counted (a function type
+  // from a signature, an operand type spelled elsewhere).
+  if (custom && checkNestingLevels(opLoc, std::max(state.meter.getOperationLevels(op),
+                                                   state.meter.getBlockArgumentLevels(op))))
+    return failure();
 
   std::optional<Location> trailing;
   if (parseOptionalTrailingLocation(trailing))
@@ -1052,7 +1060,7 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
 bool OperationParser::reuseFunctionType(const char *start) {
   StringRef text = lastFunctionType.text;
   const char *end = state.lex.getBufferEnd();
-  if (text.empty() || size_t(end - start) < text.size() ||
+  if (text.empty() || state.depth > lastFunctionType.depth || size_t(end - start) < text.size() ||
       std::memcmp(start, text.data(), text.size()) != 0)
     return false;
   // The same bytes lex the same only if the next one does not extend the
@@ -1076,6 +1084,7 @@ void OperationParser::rememberFunctionTypeText(const char *start) {
   while (end > start && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
     --end;
   lastFunctionType.text = StringRef(start, static_cast<size_t>(end - start));
+  lastFunctionType.depth = state.depth;
 }
 
 ParseResult OperationParser::parseTopLevel(Block *block) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -63,12 +64,12 @@ ParseResult Parser::parseToken(Token::Kind kind, StringRef what) {
   return emitWrongTokenError(what);
 }
 
-ParseResult Parser::enterNesting(SMLoc loc) {
-  if (state.depth >= kMaxNestingDepth)
+ParseResult Parser::checkNestingLevels(SMLoc loc, unsigned levels) {
+  if (levels > kMaxNestingDepth - state.depth)
     return emitError(loc, "nesting is too deep: more than ")
            << kMaxNestingDepth << " levels of regions, types or attributes";
-  if (++state.depth > state.peakDepth)
-    state.peakDepth = state.depth;
+  if (levels == kMaxNestingDepth - state.depth && !state.limitReachedLoc.isValid())
+    state.limitReachedLoc = loc;
   return success();
 }
 
@@ -83,20 +84,28 @@ void eraseOwnedOperation(Operation *op) {
 // Entry points
 //===----------------------------------------------------------------------===//
 
+/// Parses the operations of `buffer` into `block`; `limitReached` is where
+/// the nesting first reached the cap, if it did.
 static LogicalResult parseBuffer(std::shared_ptr<SourceBuffer> buffer, Block *block,
-                                 const ParserConfig &config) {
+                                 const ParserConfig &config,
+                                 std::optional<Location> &limitReached) {
   if (config.shouldRegisterSourceLines())
     SourceBuffer::registerSourceLines(buffer, config.getContext()->getDiagEngine());
   // Diagnostics about what is parsed here show ops and values as text.
   registerAsmPrinterHooks(config.getContext());
   detail::ParserState state(*buffer, config.getContext());
-  return detail::parseOperations(state, block);
+  if (failed(detail::parseOperations(state, block)))
+    return failure();
+  if (state.limitReachedLoc.isValid())
+    limitReached = detail::Parser(state).getEncodedSourceLocation(state.limitReachedLoc);
+  return success();
 }
 
 LogicalResult parseSourceString(StringRef text, Block *block, const ParserConfig &config,
                                 StringRef sourceName) {
+  std::optional<Location> limitReached;
   return parseBuffer(std::make_shared<SourceBuffer>(sourceName.str(), text, config.getFirstLine()),
-                     block, config);
+                     block, config, limitReached);
 }
 
 /// Wraps the file's operations in a module unless the file is one module.
@@ -105,13 +114,27 @@ static OwningOpRef<Operation *> parseIntoModule(std::shared_ptr<SourceBuffer> bu
   VextalContext *ctx = config.getContext();
   std::string sourceName = buffer->getName().str();
   Block block;
-  if (failed(parseBuffer(std::move(buffer), &block, config)))
+  std::optional<Location> limitReached;
+  if (failed(parseBuffer(std::move(buffer), &block, config, limitReached)))
     return nullptr;
   if (block.getOperations().size() == 1 &&
       block.front().getName().getStringRef() == "builtin.module") {
     Operation *module = &block.front();
     module->remove();
     return module;
+  }
+  // The module made below is a level of its own: what reached the cap
+  // without it would pass it, and print as text that does not parse.
+  if (limitReached) {
+    emitError(*limitReached, "nesting is too deep: more than ")
+        << kMaxNestingDepth
+        << " levels of regions, types or attributes, with the module that holds the file's "
+           "operations";
+    for (Operation &op : block)
+      op.dropAllReferences();
+    while (!block.empty())
+      block.back().erase();
+    return nullptr;
   }
   // Wrap the file's operations in a module (registered or not).
   Location loc = FileLineColLoc::get(ctx, sourceName, config.getFirstLine(), 1);

@@ -21,6 +21,7 @@
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/location.h"
+#include "vextal/ir/nesting.h"
 
 #include <cstdint>
 #include <cstring>
@@ -28,10 +29,6 @@
 #include <string>
 
 namespace vextal::detail {
-
-/// Nesting of regions, types and attributes is capped so hostile input
-/// cannot exhaust the stack.
-inline constexpr unsigned kMaxNestingDepth = 256;
 
 /// A direct-mapped cache in front of a map keyed by spellings in the text:
 /// a file repeats a handful of type and op spellings, and comparing a few
@@ -87,8 +84,15 @@ struct ParserState {
   Token curToken;
   VextalContext *context;
   StringAttr fileName;
-  /// Current nesting depth of regions, types and attributes.
+  /// Current nesting depth of regions, types and attributes (the rule of
+  /// vextal/ir/nesting.h; capped, which also keeps hostile input from
+  /// exhausting the stack).
   unsigned depth = 0;
+  /// Where the nesting first reached the cap: one level too many once the
+  /// file's operations are put in a module.
+  SMLoc limitReachedLoc;
+  /// Levels of what custom syntax builds without the grammar seeing them.
+  NestingMeter meter;
   /// Set by the first error; later errors are dropped so one fault gives
   /// one diagnostic.
   bool hadError = false;
@@ -155,8 +159,18 @@ public:
   bool hadError() const { return state.hadError; }
 
   /// Enters one nesting level; fails with a diagnostic beyond the cap.
-  ParseResult enterNesting(SMLoc loc);
+  ParseResult enterNesting(SMLoc loc) {
+    // Short of the last level there is nothing to check or to note.
+    if (state.depth + 1 >= kMaxNestingDepth && checkNestingLevels(loc, 1))
+      return failure();
+    if (++state.depth > state.peakDepth)
+      state.peakDepth = state.depth;
+    return success();
+  }
   void exitNesting() { --state.depth; }
+  /// Checks `levels` more levels (at `loc`) against the cap without entering
+  /// them: for what was parsed before, or built by custom syntax.
+  ParseResult checkNestingLevels(SMLoc loc, unsigned levels);
 
   //===--- Types (type_parser.cpp) ----------------------------------------===//
 

@@ -10,11 +10,25 @@
 
 namespace vextal {
 
+/// Editors may put a UTF-8 byte-order mark before the first line of a file;
+/// it is not part of the text (nor of its columns).
+static StringRef dropByteOrderMark(StringRef text, unsigned firstLine) {
+  if (firstLine == 1 && text.starts_with("\xEF\xBB\xBF"))
+    return text.drop_front(3);
+  return text;
+}
+
 SourceBuffer::SourceBuffer(std::string name, StringRef text, unsigned firstLine)
-    : name(std::move(name)), text(text.data(), text.size()), firstLine(firstLine) {}
+    : name(std::move(name)), firstLine(firstLine) {
+  StringRef kept = dropByteOrderMark(text, firstLine);
+  this->text.assign(kept.data(), kept.size());
+}
 
 SourceBuffer::SourceBuffer(TakeText, std::string name, std::string &&text, unsigned firstLine)
-    : name(std::move(name)), text(std::move(text)), firstLine(firstLine) {}
+    : name(std::move(name)), text(std::move(text)), firstLine(firstLine) {
+  if (dropByteOrderMark(this->text, firstLine).size() != this->text.size())
+    this->text.erase(0, 3);
+}
 
 void SourceBuffer::buildLineTable() const {
   lineStarts.clear();

@@ -42,8 +42,9 @@ private:
 
 class SourceBuffer {
 public:
-  /// Copies `text`. Lines are numbered from `firstLine` (a chunk of a larger
-  /// file keeps the file's line numbers).
+  /// Copies `text`, less a UTF-8 byte-order mark that starts a file (a text
+  /// whose first line is 1). Lines are numbered from `firstLine` (a chunk of
+  /// a larger file keeps the file's line numbers).
   SourceBuffer(std::string name, StringRef text, unsigned firstLine = 1);
   /// Takes `text` over without copying it (a whole file read by its caller).
   struct TakeText {};
@@ -52,7 +53,6 @@ public:
   SourceBuffer &operator=(const SourceBuffer &) = delete;
 
   StringRef getName() const { return name; }
-  /// The text; always followed by a NUL byte that is not part of it.
   StringRef getText() const { return StringRef(text.data(), text.size()); }
   bool contains(const char *ptr) const {
     return ptr >= text.data() && ptr <= text.data() + text.size();

@@ -4,7 +4,7 @@
 
 namespace vextal {
 
-static int hexDigitValue(char c) {
+int hexDigitValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
   if (c >= 'a' && c <= 'f')

@@ -93,6 +93,9 @@ private:
   uint64_t kindAndSize = eof;
 };
 
+/// The value of a hexadecimal digit, -1 for any other character.
+int hexDigitValue(char c);
+
 /// Decodes the body of a quoted string (without the quotes), whose escapes
 /// the lexer has checked: \n \t \" \\ and \XX (two hex digits).
 std::string decodeStringBody(StringRef body);

@@ -64,12 +64,10 @@ ParseResult Parser::parseTypeListParens(SmallVectorImpl<Type> &result) {
 }
 
 ParseResult Parser::parseFunctionResultTypes(SmallVectorImpl<Type> &result) {
-  if (getToken().is(Token::l_paren)) {
-    NestingGuard guard(*this, getToken().getLoc());
-    if (guard.failed())
-      return failure();
+  // The parentheses are the function type's own syntax, not a level: each
+  // type in them counts its own.
+  if (getToken().is(Token::l_paren))
     return parseTypeListParens(result);
-  }
   Type type = parseNonFunctionType();
   if (!type)
     return failure();
@@ -204,44 +202,55 @@ ParseResult Parser::parseXInDimensionList() {
 
 ParseResult Parser::parseDimensionListRanked(SmallVectorImpl<int64_t> &dimensions,
                                              bool allowDynamic, bool withTrailingX) {
-  auto parseExtent = [&]() -> ParseResult {
-    if (getToken().is(Token::question)) {
+  // Reads the extent under the current token and moves past it and past an
+  // `x` that follows it directly. The `x` is taken from the text: lexing on
+  // would read the rest of a `2x2x2...` run as one identifier, again for
+  // every extent. Returns whether an `x` followed (with blanks between, the
+  // lexer splits it off as usual).
+  auto parseExtent = [&](bool &sawX) -> ParseResult {
+    const Token &tok = getToken();
+    const char *end = tok.getEndLoc().getPointer();
+    if (tok.is(Token::question)) {
       if (!allowDynamic)
         return emitError("expected static shape");
       dimensions.push_back(ShapedType::kDynamic);
-      consumeToken();
-      return success();
-    }
-    // `0x4` lexes as a hexadecimal integer; in a shape it is 0, x, 4.
-    if (getToken().isHexInteger()) {
+    } else if (tok.isHexInteger()) {
+      // `0x4` lexes as a hexadecimal integer; in a shape it is 0, x, 4.
       dimensions.push_back(0);
-      resetToken(getTokenSpelling().data() + 1);
+      end = tok.getSpelling().data() + 1;
+    } else {
+      std::optional<uint64_t> value = tok.getUInt64IntegerValue();
+      if (!value || *value > uint64_t(INT64_MAX))
+        return emitError("dimension size is too large");
+      dimensions.push_back(static_cast<int64_t>(*value));
+    }
+    if (end < state.lex.getBufferEnd() && *end == 'x') {
+      resetToken(end + 1);
+      sawX = true;
       return success();
     }
-    std::optional<uint64_t> value = getToken().getUInt64IntegerValue();
-    if (!value || *value > uint64_t(INT64_MAX))
-      return emitError("dimension size is too large");
-    dimensions.push_back(static_cast<int64_t>(*value));
-    consumeToken();
-    return success();
+    resetToken(end);
+    sawX = getToken().is(Token::bare_identifier) && getTokenSpelling().starts_with('x');
+    return success(!sawX || !parseXInDimensionList());
   };
   auto atExtent = [&] { return getToken().isAny(Token::integer, Token::question); };
 
+  bool sawX = false;
   if (withTrailingX) {
     while (atExtent()) {
-      if (parseExtent() || parseXInDimensionList())
+      if (parseExtent(sawX))
         return failure();
+      if (!sawX)
+        return emitWrongTokenError("'x' in dimension list");
     }
     return success();
   }
   if (!atExtent())
     return success();
-  if (parseExtent())
-    return failure();
-  while (getToken().is(Token::bare_identifier) && getTokenSpelling().starts_with('x')) {
-    if (parseXInDimensionList() || parseExtent())
+  do {
+    if (parseExtent(sawX))
       return failure();
-  }
+  } while (sawX);
   return success();
 }
 

@@ -170,6 +170,9 @@ Attribute readDictionary(TableReader &reader) {
     if (failed(reader.readStringAttr(nameAttr)))
       return Attribute();
     StringRef name = nameAttr.getValue();
+    // The text form has no empty name to print.
+    if (name.empty())
+      return (void)(reader.emitError() << "dictionary key is empty"), Attribute();
     if (i && !(previous < name))
       return (void)(reader.emitError()
                     << "dictionary key '" << name << "' is out of order or repeated"),

@@ -15,6 +15,7 @@
 #include "vextal/ir/builtin_types.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/context_impl.h"
+#include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 #include "vextal/ir/operation_state.h"
 #include "vextal/ir/region.h"
@@ -43,6 +44,9 @@ public:
   LogicalResult readBlockBody(EncodingReader &reader, Block *block, unsigned depth);
   /// Every id used was defined.
   LogicalResult checkForwardRefs(EncodingReader &reader);
+  /// The operand types of forward references within the nesting cap, now
+  /// that they are known; `block` holds the file's operations.
+  LogicalResult checkForwardRefNesting(EncodingReader &reader, Block &block);
 
 private:
   LogicalResult readOp(EncodingReader &reader, Block *block, unsigned depth);
@@ -59,7 +63,9 @@ private:
                                                        OperationName name, DictionaryAttr attrs,
                                                        uint64_t flags, OpaqueProperties properties,
                                                        Attribute propertiesAttr);
-  LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth);
+  /// A region of an op, `isolated` from above or not.
+  LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth, bool isolated);
+  LogicalResult readRegionBlocks(EncodingReader &reader, Region &region, unsigned depth);
   LogicalResult readLocation(EncodingReader &reader, Location &result) {
     uint64_t index;
     return failure(failed(reader.readVarInt(index)) ||
@@ -71,31 +77,61 @@ private:
     if (failed(reader.readVarInt(id)))
       return failure();
     if (id < values.size()) {
+      // The text form names a value defined earlier only while its region
+      // is open (the values of ended regions are cleared from the table),
+      // and never across an isolated region.
       result = values[id];
+      if (!result || id < scopeFirstValue)
+        return reportOutOfScope(reader, id);
       return success();
     }
     return readForwardRef(reader, id, pendingResults, result);
   }
+  LogicalResult reportOutOfScope(EncodingReader &reader, uint64_t id);
   LogicalResult readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
                                Value &result);
-  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
-  [[gnu::always_inline]] void defineValue(Value value) {
-    if (!forwardRefs.empty())
-      resolveForwardRef(value);
-    values.push_back(value);
+  /// Whether an op at `depth` could pass the nesting cap through its types
+  /// and attributes (vextal/ir/nesting.h); most files never come near, and
+  /// skip measuring.
+  bool mayNestTooDeep(unsigned depth) const {
+    return depth + 1 + tables.getMaxEntryLevels() > kMaxNestingDepth;
   }
-  void resolveForwardRef(Value value) {
+  LogicalResult checkNesting(EncodingReader &reader, Operation *op, unsigned depth);
+  LogicalResult readProperties(EncodingReader &reader, OperationName name, OperationState &state);
+  [[gnu::always_inline]] LogicalResult defineValue(EncodingReader &reader, Value value) {
+    if (!forwardRefs.empty() && failed(resolveForwardRef(reader, value)))
+      return failure();
+    values.push_back(value);
+    return success();
+  }
+  LogicalResult resolveForwardRef(EncodingReader &reader, Value value) {
     auto it = forwardRefs.find(values.size());
-    if (it != forwardRefs.end()) {
-      it->second.replaceAllUsesWith(value);
-      forwardRefs.erase(it);
-    }
+    if (it == forwardRefs.end())
+      return success();
+    // A later definition is named from anywhere in the same isolated region.
+    if (it->second.scope != scope)
+      return reportOutOfScope(reader, values.size());
+    // Its users were measured with the placeholder's type.
+    recheckForwardRefs |= mayNestTooDeep(maxOpDepth);
+    it->second.placeholder.replaceAllUsesWith(value);
+    forwardRefs.erase(it);
+    return success();
   }
 
   ReaderTables &tables;
   const DiagnosticSink &sink;
+  /// The values by id; null once their region has ended.
   std::vector<Value> values;
-  DenseMap<uint64_t, Value> forwardRefs;
+  /// The innermost region of an op isolated from above (0: none), numbered
+  /// in reading order; what was defined before it is out of sight in it.
+  uint32_t scope = 0, lastScope = 0;
+  size_t scopeFirstValue = 0;
+  struct ForwardRef {
+    Value placeholder;
+    /// Where it was first used.
+    uint32_t scope;
+  };
+  DenseMap<uint64_t, ForwardRef> forwardRefs;
   std::unique_ptr<Block> placeholders;
   DictionaryAttr emptyDictionary;
   // Consecutive ops often share their name. No index is reserved for
@@ -106,6 +142,12 @@ private:
   // The op being read; free again once it is created (before its regions).
   SmallVector<Type, 4> resultTypes;
   SmallVector<Value, 8> operands;
+  /// Whether the file's operations go into a module made for them, so that
+  /// they sit a level down (they do unless the file is one module).
+  bool wrapTopLevel = true;
+  /// The deepest level an op was read at.
+  unsigned maxOpDepth = 1;
+  bool recheckForwardRefs = false;
 };
 
 LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
@@ -116,10 +158,19 @@ LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size
     return reader.emitError() << "value #" << id << " cannot be defined by the rest of the data";
   auto [it, inserted] = forwardRefs.try_emplace(id);
   if (inserted)
-    it->second = placeholders->addArgument(NoneType::get(tables.getContext()),
-                                           UnknownLoc::get(tables.getContext()));
-  result = it->second;
+    it->second = {placeholders->addArgument(NoneType::get(tables.getContext()),
+                                            UnknownLoc::get(tables.getContext())),
+                  scope};
+  else if (it->second.scope != scope)
+    return reportOutOfScope(reader, id);
+  result = it->second.placeholder;
   return success();
+}
+
+LogicalResult OpReader::reportOutOfScope(EncodingReader &reader, uint64_t id) {
+  return reader.emitError() << "value #" << id
+                            << " is used out of its scope (after its region ended, or across an "
+                               "op isolated from above)";
 }
 
 LogicalResult OpReader::checkForwardRefs(EncodingReader &reader) {
@@ -169,6 +220,8 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     hasLastName = true;
   }
   OperationName name = lastName;
+  if (depth == 0 && (wrapTopLevel || name.getStringRef() != "builtin.module"))
+    depth = 1;
   Location loc;
   if (failed(readLocation(reader, loc)))
     return failure();
@@ -247,17 +300,75 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
     if (failed(op->setPropertiesFromAttribute(propertiesAttr, emitError)))
       return failure();
   }
+  if (mayNestTooDeep(depth) && failed(checkNesting(reader, op, depth)))
+    return failure();
   for (Value result : op->getResults())
-    defineValue(result);
+    if (failed(defineValue(reader, result)))
+      return failure();
   // Finding the regions is a call; most ops have none.
-  if (numRegions)
+  if (numRegions) {
+    bool isolated = name.hasTrait<OpTrait::IsIsolatedFromAbove>();
     for (Region &region : op->getRegions())
-      if (failed(readRegion(reader, region, depth + 1)))
+      if (failed(readRegion(reader, region, depth + 1, isolated)))
         return failure();
+  }
   return success();
 }
 
-LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsigned depth) {
+LogicalResult OpReader::checkNesting(EncodingReader &reader, Operation *op, unsigned depth) {
+  if (depth + tables.getMeter().getOperationLevels(op) <= kMaxNestingDepth)
+    return success();
+  return reader.emitError() << "operation '" << op->getName().getStringRef()
+                            << "' nests deeper than " << kMaxNestingDepth
+                            << " levels of regions, types or attributes";
+}
+
+LogicalResult OpReader::checkForwardRefNesting(EncodingReader &reader, Block &block) {
+  if (!recheckForwardRefs)
+    return success();
+  // Walks the ops with their levels: depth-first, each region a level down.
+  struct Visit {
+    Block *block;
+    unsigned depth;
+  };
+  SmallVector<Visit, 8> stack;
+  bool inModule = block.getOperations().size() == 1 &&
+                  block.front().getName().getStringRef() == "builtin.module";
+  stack.push_back({&block, inModule ? 0u : 1u});
+  while (!stack.empty()) {
+    Visit visit = stack.pop_back_val();
+    for (Operation &op : *visit.block) {
+      if (failed(checkNesting(reader, &op, visit.depth)))
+        return failure();
+      for (Region &region : op.getRegions())
+        for (Block &nested : region)
+          stack.push_back({&nested, visit.depth + 1});
+    }
+  }
+  return success();
+}
+
+LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsigned depth,
+                                   bool isolated) {
+  maxOpDepth = std::max(maxOpDepth, depth);
+  size_t firstValue = values.size();
+  uint32_t outerScope = scope;
+  size_t outerScopeFirstValue = scopeFirstValue;
+  if (isolated) {
+    scope = ++lastScope;
+    scopeFirstValue = firstValue;
+  }
+  if (failed(readRegionBlocks(reader, region, depth)))
+    return failure();
+  // Out of sight from here on: the values of nested regions are cleared
+  // already, so this touches each value once per region around it.
+  std::fill(values.begin() + static_cast<ptrdiff_t>(firstValue), values.end(), Value());
+  scope = outerScope;
+  scopeFirstValue = outerScopeFirstValue;
+  return success();
+}
+
+LogicalResult OpReader::readRegionBlocks(EncodingReader &reader, Region &region, unsigned depth) {
   uint64_t numBlocks;
   if (failed(reader.readCount(numBlocks)))
     return failure();
@@ -281,7 +392,12 @@ LogicalResult OpReader::readRegion(EncodingReader &reader, Region &region, unsig
       if (failed(reader.readVarInt(typeIndex)) || failed(tables.getType(reader, typeIndex, type)) ||
           failed(readLocation(reader, loc)))
         return failure();
-      defineValue(block->addArgument(type, loc));
+      // The arguments sit inside the region.
+      if (mayNestTooDeep(depth) && depth + tables.getMeter().getLevels(type) > kMaxNestingDepth)
+        return reader.emitError() << "a block argument nests deeper than " << kMaxNestingDepth
+                                  << " levels of regions, types or attributes";
+      if (failed(defineValue(reader, block->addArgument(type, loc))))
+        return failure();
     }
     if ((header & 1) && failed(readBlockBody(reader, block, depth)))
       return failure();
@@ -293,6 +409,8 @@ LogicalResult OpReader::readBlockBody(EncodingReader &reader, Block *block, unsi
   uint64_t numOps;
   if (failed(reader.readCount(numOps)))
     return failure();
+  if (depth == 0)
+    wrapTopLevel = numOps != 1;
   // Most ops define a value. Each op takes at least three bytes, which bounds
   // the room made; it grows geometrically, so that many small blocks do not
   // each reallocate.
@@ -353,6 +471,8 @@ LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config
   LogicalResult result = ops.readBlockBody(reader, &staging, 0);
   if (succeeded(result))
     result = ops.checkForwardRefs(reader);
+  if (succeeded(result))
+    result = ops.checkForwardRefNesting(reader, staging);
   if (succeeded(result) && !reader.atEnd())
     result = reader.emitError() << "unexpected bytes after the last operation";
   if (failed(result)) {

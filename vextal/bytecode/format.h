@@ -101,6 +101,8 @@
 #ifndef VEXTAL_BYTECODE_FORMAT_H
 #define VEXTAL_BYTECODE_FORMAT_H
 
+#include "vextal/ir/nesting.h"
+
 #include <cstdint>
 
 namespace vextal::bytecode {
@@ -113,9 +115,13 @@ inline constexpr int64_t kCurrentVersion = 6;
 /// after the attributes.
 inline constexpr int64_t kVersionSparseSegments = 6;
 
-/// Deepest nesting of regions, and of type/attribute references being
-/// decoded, the reader accepts (the text parser's limit too).
-inline constexpr unsigned kMaxNestingDepth = 256;
+/// How deep IR may nest, for the reader as for the text parser
+/// (vextal/ir/nesting.h).
+using vextal::kMaxNestingDepth;
+/// How deep the decoding of one type or attribute may recurse: entries that
+/// open no level (a type attribute, an integer's type) sit between those
+/// that do, at most one each.
+inline constexpr unsigned kMaxDecodingDepth = 2 * kMaxNestingDepth + 2;
 
 enum class TypeCode : uint64_t {
   Integer = 0,

@@ -7,6 +7,7 @@
 #include "vextal/ir/dialect.h"
 #include "vextal/ir/location.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vextal::bytecode {
@@ -144,7 +145,7 @@ public:
   ~DepthGuard() { --depth; }
   DepthGuard(const DepthGuard &) = delete;
   DepthGuard &operator=(const DepthGuard &) = delete;
-  bool tooDeep() const { return depth > kMaxNestingDepth; }
+  bool tooDeep() const { return depth > kMaxDecodingDepth; }
 
 private:
   unsigned &depth;
@@ -179,6 +180,12 @@ LogicalResult ReaderTables::getEntry(EncodingReader &reader, uint64_t index, con
     return failure();
   if (!entryReader.atEnd())
     return entryReader.emitError() << "unexpected bytes after " << kind << " #" << index;
+  // Measured once, when it is decoded: its parts were decoded before it, so
+  // their levels are known already.
+  unsigned levels = meter.getLevels(value);
+  if (levels > kMaxNestingDepth)
+    return reader.emitError() << "types and attributes nest deeper than " << kMaxNestingDepth;
+  maxEntryLevels = std::max(maxEntryLevels, levels);
   table.values[index] = value;
   result = value;
   return success();

@@ -14,6 +14,7 @@
 #include "vextal/bytecode/encoding_reader.h"
 #include "vextal/ir/attribute.h"
 #include "vextal/ir/location.h"
+#include "vextal/ir/nesting.h"
 #include "vextal/ir/operation_name.h"
 #include "vextal/ir/type.h"
 #include "vextal/support/imports.h"
@@ -84,6 +85,11 @@ public:
   }
   LogicalResult getOpName(EncodingReader &reader, uint64_t index, OperationName &result);
 
+  /// The levels (vextal/ir/nesting.h) of what was read, remembered per entry.
+  NestingMeter &getMeter() { return meter; }
+  /// The most levels of any entry decoded so far.
+  unsigned getMaxEntryLevels() const { return maxEntryLevels; }
+
 private:
   /// The bytes of a type or attribute entry. `begin` is null while the
   /// entry is being decoded (a reference to it then is a cycle).
@@ -133,6 +139,8 @@ private:
   /// The attributes known to be locations; null for the others.
   std::vector<LocationAttr> locations;
   unsigned depth = 0;
+  NestingMeter meter;
+  unsigned maxEntryLevels = 0;
 };
 
 /// DialectBytecodeReader over one cursor and the tables.

@@ -90,7 +90,7 @@ LogicalResult verifyCount(EmitErrorFn emitError, ShapedType type, int64_t numEle
 }
 
 /// Uniques `buffer` (numValues elements) as the value of `type`, storing a
-/// single element when all are equal.
+/// single element when all are equal. A new attribute takes the buffer over.
 DenseElementsAttr uniqueBuffer(ShapedType type, std::vector<char> &buffer, size_t numValues) {
   size_t bytes = getElementBytes(type.getElementType());
   bool splat = numValues == 1;
@@ -103,7 +103,7 @@ DenseElementsAttr uniqueBuffer(ShapedType type, std::vector<char> &buffer, size_
   return DenseElementsAttr(
       type.getContext()->getAttributeUniquer().get<detail::DenseElementsAttrStorage>(
           DenseElementsAttr::getTypeID(),
-          detail::DenseElementsAttrStorage::KeyTy(type, data, splat)));
+          detail::DenseElementsAttrStorage::KeyTy(type, data, splat, &buffer)));
 }
 } // namespace
 
@@ -117,8 +117,16 @@ hash_code DenseElementsAttrStorage::hashKey(const KeyTy &key) {
 DenseElementsAttrStorage *DenseElementsAttrStorage::construct(StorageAllocator &allocator,
                                                               const KeyTy &key) {
   ShapedType type = std::get<0>(key);
-  return allocator.create<DenseElementsAttrStorage>(type, allocator.copyInto(std::get<1>(key)),
-                                                    std::get<2>(key), type.getNumElements());
+  ArrayRef<char> data = std::get<1>(key);
+  std::vector<char> *buffer = std::get<3>(key);
+  if (!buffer || buffer->data() != data.data() || buffer->size() != data.size())
+    return allocator.create<DenseElementsAttrStorage>(type, allocator.copyInto(data),
+                                                      std::get<2>(key), type.getNumElements());
+  auto *storage = allocator.create<DenseElementsAttrStorage>(
+      type, ArrayRef<char>(), std::get<2>(key), type.getNumElements());
+  storage->ownedData = std::move(*buffer);
+  storage->data = ArrayRef<char>(storage->ownedData.data(), storage->ownedData.size());
+  return storage;
 }
 } // namespace detail
 
@@ -227,6 +235,10 @@ DenseElementsAttr DenseElementsAttr::getChecked(EmitErrorFn emitError, ShapedTyp
 }
 
 DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<char> raw) {
+  return getFromRawBuffer(type, std::vector<char>(raw.begin(), raw.end()));
+}
+
+DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, std::vector<char> &&raw) {
   FailureOr<int64_t> numElements = verifyType(EmitErrorFn(), type);
   if (failed(numElements))
     return {};
@@ -241,7 +253,7 @@ DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<
     return {};
   // Clear the bits above the width of each part so equal values have equal
   // bytes.
-  std::vector<char> buffer(raw.begin(), raw.end());
+  std::vector<char> buffer = std::move(raw);
   unsigned width = getScalarBitWidth(getScalarType(type.getElementType()));
   if (width % 8) {
     size_t scalarBytes = getScalarByteSize(getScalarType(type.getElementType()));
@@ -258,11 +270,10 @@ DenseElementsAttr DenseElementsAttr::getFromRawBuffer(ShapedType type, ArrayRef<
 
 namespace {
 const char *getElementData(DenseElementsAttr attr, uint64_t index) {
-  // A splat keeps its value even for a shape without elements.
-  assert((index < static_cast<uint64_t>(attr.getNumElements()) || (attr.isSplat() && !index)) &&
-         "element index out of range");
+  // A splat stores its element even when the shape holds none (tensor<0xf32>).
   if (attr.isSplat())
     return attr.getRawData().data();
+  assert(index < static_cast<uint64_t>(attr.getNumElements()) && "element index out of range");
   return attr.getRawData().data() + index * attr.getElementByteSize();
 }
 
@@ -320,7 +331,8 @@ DenseElementsAttr DenseElementsAttr::reshape(ShapedType newType) const {
     return *this;
   return DenseElementsAttr(
       getContext()->getAttributeUniquer().get<detail::DenseElementsAttrStorage>(
-          getTypeID(), detail::DenseElementsAttrStorage::KeyTy(newType, getRawData(), isSplat())));
+          getTypeID(),
+          detail::DenseElementsAttrStorage::KeyTy(newType, getRawData(), isSplat(), nullptr)));
 }
 
 DenseElementsAttr DenseElementsAttr::resizeSplat(ShapedType newType) const {
@@ -329,7 +341,8 @@ DenseElementsAttr DenseElementsAttr::resizeSplat(ShapedType newType) const {
   assert(newType.tryGetNumElements() && "resize to a dynamic or overflowing shape");
   return DenseElementsAttr(
       getContext()->getAttributeUniquer().get<detail::DenseElementsAttrStorage>(
-          getTypeID(), detail::DenseElementsAttrStorage::KeyTy(newType, getRawData(), true)));
+          getTypeID(),
+          detail::DenseElementsAttrStorage::KeyTy(newType, getRawData(), true, nullptr)));
 }
 
 DenseResourceElementsAttr DenseResourceElementsAttr::get(ShapedType type, StringRef resourceName) {

@@ -18,12 +18,16 @@
 #include <cstdint>
 #include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace vextal {
 
 namespace detail {
 struct DenseElementsAttrStorage : public AttributeStorage {
-  using KeyTy = std::tuple<ShapedType, ArrayRef<char>, bool>;
+  /// Type, data and splat flag, and optionally the buffer that holds all of
+  /// the data, which a new storage then takes over instead of copying (a
+  /// large literal is held once). The buffer takes no part in equality.
+  using KeyTy = std::tuple<ShapedType, ArrayRef<char>, bool, std::vector<char> *>;
   DenseElementsAttrStorage(ShapedType type, ArrayRef<char> data, bool splat, int64_t numElements)
       : type(type), data(data), splat(splat), numElements(numElements) {}
   static hash_code hashKey(const KeyTy &key);
@@ -36,6 +40,9 @@ struct DenseElementsAttrStorage : public AttributeStorage {
   ArrayRef<char> data;
   bool splat;
   int64_t numElements;
+  /// Holds `data` when it was taken over; otherwise it lives in the
+  /// context's allocator.
+  std::vector<char> ownedData;
 };
 
 struct DenseResourceElementsAttrStorage : public AttributeStorage {
@@ -86,6 +93,9 @@ public:
   /// `raw` holds one element (a splat) or all of them in the storage layout;
   /// returns null when its size matches neither.
   static DenseElementsAttr getFromRawBuffer(ShapedType type, ArrayRef<char> raw);
+  /// The same, adopting `raw` as the working copy (a large literal is then
+  /// held twice at most while it is uniqued, not three times).
+  static DenseElementsAttr getFromRawBuffer(ShapedType type, std::vector<char> &&raw);
 
   ShapedType getType() const { return getImpl()->type; }
   Type getElementType() const { return getType().getElementType(); }

@@ -6,6 +6,7 @@
 #include "vextal/ir/context.h"
 #include "vextal/ir/operation.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace vextal {
@@ -209,6 +210,40 @@ void DiagnosticEngine::setSourceLineProvider(StringRef name, unsigned firstLine,
 namespace {
 using LineLookup = function_ref<std::optional<std::string>(StringRef, unsigned)>;
 
+/// The most of a source line shown under a diagnostic: a longer line is cut
+/// to this many bytes around the column, with "..." where it was cut, so an
+/// error in a huge one-line file does not echo all of it.
+constexpr size_t kSourceWindow = 100;
+
+bool isUTF8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+/// The line (or the window of it around 1-based `column`) and a caret under
+/// the column; a column past the end points just after the line.
+void renderSourceLine(raw_ostream &os, StringRef line, unsigned column) {
+  size_t caret = std::min<size_t>(column ? column - 1 : 0, line.size());
+  size_t begin = 0, end = line.size();
+  if (line.size() > kSourceWindow) {
+    begin = caret > kSourceWindow / 2 ? caret - kSourceWindow / 2 : 0;
+    begin = std::min(begin, line.size() - kSourceWindow);
+    end = begin + kSourceWindow;
+    // Cut between characters, not inside one.
+    while (begin > 0 && isUTF8Continuation(line[begin]))
+      --begin;
+    while (end < line.size() && isUTF8Continuation(line[end]))
+      ++end;
+  }
+  StringRef ellipsis = "...";
+  os << (begin ? ellipsis : StringRef()) << line.slice(begin, end)
+     << (end < line.size() ? ellipsis : StringRef()) << '\n';
+  // One blank per character before the column, tabs kept, so the caret
+  // lines up under it.
+  std::string padding(begin ? ellipsis.size() : 0, ' ');
+  for (size_t i = begin; i < caret; ++i)
+    if (!isUTF8Continuation(line[i]))
+      padding.push_back(line[i] == '\t' ? '\t' : ' ');
+  os << padding << "^\n";
+}
+
 void renderOne(raw_ostream &os, const Diagnostic &diag, LineLookup getLine) {
   Location loc = diag.getLocation();
   auto fileLoc = loc ? dyn_cast<FileLineColLoc>(loc) : FileLineColLoc();
@@ -226,13 +261,7 @@ void renderOne(raw_ostream &os, const Diagnostic &diag, LineLookup getLine) {
   std::optional<std::string> line = getLine(fileLoc.getFilename().getValue(), fileLoc.getLine());
   if (!line)
     return;
-  os << *line << '\n';
-  // Keep tabs so the caret lines up under the same column.
-  unsigned column = fileLoc.getColumn() ? fileLoc.getColumn() - 1 : 0;
-  std::string padding;
-  for (unsigned i = 0; i < column; ++i)
-    padding.push_back(i < line->size() && (*line)[i] == '\t' ? '\t' : ' ');
-  os << padding << "^\n";
+  renderSourceLine(os, *line, fileLoc.getColumn());
 }
 } // namespace
 

@@ -44,15 +44,6 @@ bool allZero(const std::vector<uint64_t> &words) {
   return std::all_of(words.begin(), words.end(), [](uint64_t w) { return w == 0; });
 }
 
-int digitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A' + 10;
-  return -1;
-}
 } // namespace
 
 //===----------------------------------------------------------------------===//
@@ -670,51 +661,6 @@ void APInt::print(raw_ostream &os, bool isSigned) const { os << toString(10, isS
 raw_ostream &rimbor::operator<<(raw_ostream &os, const APInt &value) {
   value.print(os, /*isSigned=*/true);
   return os;
-}
-
-std::optional<APInt> APInt::fromString(unsigned numBits, StringRef text, unsigned radix) {
-  assert(numBits > 0 && "APInt width must be at least 1");
-  assert(radix >= 2 && radix <= 36 && "unsupported radix");
-  std::string_view s(text.data(), text.size());
-  bool negative = false;
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty())
-    return std::nullopt;
-  APInt value(numBits, 0);
-  APInt radixValue(numBits, radix);
-  // A radix wider than the value still multiplies correctly once it is known
-  // not to fit: any nonzero value then overflows.
-  bool radixFits = APInt(64, radix).isIntN(numBits);
-  for (char c : s) {
-    int d = digitValue(c);
-    if (d < 0 || static_cast<unsigned>(d) >= radix)
-      return std::nullopt;
-    bool overflow = false;
-    if (!value.isZero()) {
-      if (!radixFits)
-        return std::nullopt;
-      value = value.umul_ov(radixValue, overflow);
-      if (overflow)
-        return std::nullopt;
-    }
-    if (d != 0) {
-      if (!APInt(64, static_cast<uint64_t>(d)).isIntN(numBits))
-        return std::nullopt;
-      value = value.uadd_ov(APInt(numBits, static_cast<uint64_t>(d)), overflow);
-      if (overflow)
-        return std::nullopt;
-    }
-  }
-  if (negative) {
-    // The magnitude may be at most 2^(numBits-1).
-    if (value.ugt(getSignedMinValue(numBits)))
-      return std::nullopt;
-    value.negate();
-  }
-  return value;
 }
 
 hash_code rimbor::hash_value(const APInt &value) {

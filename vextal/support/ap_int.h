@@ -60,7 +60,10 @@ public:
   /// Parses an optionally signed (`-` or `+`) run of digits in `radix`
   /// (2..36, letters in either case). Without a minus sign the value must fit
   /// in `numBits` unsigned bits; with one, its negation must fit signed.
-  /// Returns nullopt on malformed text or when the value does not fit.
+  /// Returns nullopt on malformed text or when the value does not fit (told
+  /// from the digit count, before any arithmetic, when the text is far too
+  /// long). Linear in the digits for radixes 2, 4, 8, 16 and 32; about
+  /// n^1.6 for the others.
   static std::optional<APInt> fromString(unsigned numBits, StringRef text, unsigned radix);
 
   unsigned getBitWidth() const { return bitWidth; }

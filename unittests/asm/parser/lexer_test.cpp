@@ -140,4 +140,22 @@ TEST(SourceBuffer, LineAndColumn) {
   EXPECT_FALSE(buffer.getLineText(14).has_value());
 }
 
+TEST(SourceBuffer, SkipsAByteOrderMarkOnlyAtTheStartOfAFile) {
+  SourceBuffer file("f.vx", "\xEF\xBB\xBF"
+                            "ab\ncd");
+  EXPECT_EQ(file.getText().str(), "ab\ncd");
+  EXPECT_EQ(file.getLineAndColumn(file.getText().data()), (std::pair<unsigned, unsigned>(1, 1)));
+  EXPECT_EQ(file.getLineText(1)->str(), "ab");
+  // A later chunk of a file does not start the file.
+  SourceBuffer chunk("f.vx",
+                     "\xEF\xBB\xBF"
+                     "ab",
+                     /*firstLine=*/5);
+  EXPECT_EQ(chunk.getText().str(), "\xEF\xBB\xBF"
+                                   "ab");
+  // Only one mark goes.
+  SourceBuffer twice("f.vx", "\xEF\xBB\xBF\xEF\xBB\xBF");
+  EXPECT_EQ(twice.getText().str(), "\xEF\xBB\xBF");
+}
+
 } // namespace

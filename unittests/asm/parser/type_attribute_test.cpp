@@ -187,6 +187,28 @@ INSTANTIATE_TEST_SUITE_P(
                    return DenseElementsAttr::get(RankedTensorType::get({0}, b.getI32Type()),
                                                  ArrayRef<APInt>());
                  }},
+        // What the printer writes for an empty tensor whose later extents
+        // a list cannot spell.
+        AttrCase{"dense<[]> : tensor<0x3xi32>",
+                 [](Builder &b) {
+                   return DenseElementsAttr::get(RankedTensorType::get({0, 3}, b.getI32Type()),
+                                                 ArrayRef<APInt>());
+                 }},
+        AttrCase{"dense<[[], []]> : tensor<2x0x5xi8>",
+                 [](Builder &b) {
+                   return DenseElementsAttr::get(RankedTensorType::get({2, 0, 5}, b.getI8Type()),
+                                                 ArrayRef<APInt>());
+                 }},
+        AttrCase{"dense<[(1, -2), (0x7F, 3)]> : tensor<2xcomplex<i8>>",
+                 [](Builder &b) {
+                   Type i8 = b.getI8Type();
+                   auto pair = [&](int64_t re, int64_t im) -> Attribute {
+                     return b.getArrayAttr({b.getIntegerAttr(i8, re), b.getIntegerAttr(i8, im)});
+                   };
+                   return DenseElementsAttr::get(
+                       RankedTensorType::get({2}, ComplexType::get(i8)),
+                       ArrayRef<Attribute>({pair(1, -2), pair(127, 3)}));
+                 }},
         AttrCase{"dense<[true, false]> : tensor<2xi1>",
                  [](Builder &b) {
                    APInt values[] = {APInt(1, 1), APInt(1, 0)};

@@ -178,14 +178,23 @@ std::string deepDictionary(unsigned depth, const std::string &prefix) {
 }
 
 TEST_F(ParserTest, RepeatedDictionaryStillHonoursTheNestingCap) {
-  // Regions, the dictionary and two arrays: one level too many.
-  std::string fresh = deepDictionary(254, "");
-  std::string repeated = deepDictionary(254, "\"test.a\"() {a = [[1]]} : () -> ()\n");
-  EXPECT_EQ(parseError(fresh),
-            "255:18: nesting is too deep: more than 256 levels of regions, types or attributes");
-  EXPECT_EQ(parseError(repeated),
-            "256:18: nesting is too deep: more than 256 levels of regions, types or attributes");
-  EXPECT_TRUE(parse(deepDictionary(253, "\"test.a\"() {a = [[1]]} : () -> ()\n"))) << capture.str();
+  // Regions, the dictionary and two arrays: one level too many, parsed or
+  // taken from the cache.
+  std::string message = "nesting is too deep: more than 256 levels of regions, types or attributes";
+  std::string prefix = "\"test.a\"() {a = [[1]]} : () -> ()\n";
+  EXPECT_EQ(parseError(deepDictionary(254, "")), "255:18: " + message);
+  EXPECT_EQ(parseError(deepDictionary(254, prefix)), "256:18: " + message);
+  // Exactly at the cap, but the module the operations go into is one more
+  // level, either way.
+  std::string inModule = message + ", with the module that holds the file's operations";
+  EXPECT_EQ(parseError(deepDictionary(253, "")), "254:18: " + inModule);
+  EXPECT_EQ(parseError(deepDictionary(253, prefix)), "255:12: " + inModule);
+  auto module = [](const std::string &body) {
+    return "\"builtin.module\"() ({\n" + body + "}) : () -> ()";
+  };
+  EXPECT_EQ(parseError(module(deepDictionary(253, prefix))), "256:18: " + message);
+  EXPECT_TRUE(parse(deepDictionary(252, prefix))) << capture.str();
+  EXPECT_TRUE(parse(module(deepDictionary(252, prefix)))) << capture.str();
 }
 
 } // namespace

@@ -87,6 +87,44 @@ TEST_F(DiagnosticsTest, RendersSourceLineCaretAndNotes) {
   }
 }
 
+TEST_F(DiagnosticsTest, LongSourceLinesShowAWindowAroundTheColumn) {
+  // 'a'..'z' over and over, a tab at offset 1 and a two-byte character at
+  // offset 2, 1000 characters in all.
+  std::string line(1000, ' ');
+  for (size_t i = 0; i < line.size(); ++i)
+    line[i] = static_cast<char>('a' + i % 26);
+  line[1] = '\t';
+  line.replace(2, 2, "\xC3\xA9");
+  ctx.getDiagEngine().setSourceLineProvider([&](StringRef, unsigned) { return line; });
+  auto render = [&](unsigned column) {
+    Diagnostic diag(b.getFileLineColLoc("in.vx", 1, column), DiagnosticSeverity::Error);
+    diag << "m";
+    std::string text = this->render(diag);
+    return text.substr(text.find('\n') + 1);
+  };
+  struct Case {
+    unsigned column;
+    std::string shown, caret;
+  } cases[] = {
+      // Near the start: the first 100 characters, the caret in them.
+      {5, line.substr(0, 100) + "...", " \t ^"},
+      // In the middle: 50 before the column, 50 from it.
+      {501, "..." + line.substr(450, 100) + "...", std::string(53, ' ') + "^"},
+      // At the end of the line, and past it (a location no parser made).
+      {1001, "..." + line.substr(900), std::string(103, ' ') + "^"},
+      {4000000000u, "..." + line.substr(900), std::string(103, ' ') + "^"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(render(c.column), c.shown + "\n" + c.caret + "\n") << "column " << c.column;
+
+  // A cut never splits a character, and a short line shows whole.
+  line = std::string(49, 'x') + "\xC3\xA9" + std::string(200, 'y');
+  EXPECT_EQ(render(101),
+            "...\xC3\xA9" + std::string(99, 'y') + "...\n" + std::string(53, ' ') + "^\n");
+  line = "%0 = foo";
+  EXPECT_EQ(render(6), "%0 = foo\n     ^\n");
+}
+
 TEST_F(DiagnosticsTest, NewestHandlerFirst) {
   std::vector<std::string> order;
   DiagnosticEngine &engine = ctx.getDiagEngine();
