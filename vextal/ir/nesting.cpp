@@ -8,13 +8,14 @@
 #include "vextal/ir/dense_elements.h"
 #include "vextal/ir/location.h"
 #include "vextal/ir/operation.h"
+#include "vextal/ir/operation_name.h"
 #include "vextal/ir/region.h"
 
 #include <algorithm>
 
 namespace vextal {
 
-unsigned NestingMeter::getLevels(Type type) {
+unsigned NestingMeter::measure(Type type) {
   // Scalars first: they are most of what is measured.
   if (type.isIntOrIndexOrFloat() || isa<NoneType, TokenType>(type))
     return 0;
@@ -82,14 +83,27 @@ unsigned NestingMeter::getOperationLevels(Operation *op) {
   // An empty dictionary is not printed.
   if (!op->getAttrs().empty())
     levels = std::max(levels, getLevels(op->getAttrDictionary()));
-  if (op->getPropertiesStorageSize())
-    if (Attribute properties = op->getPropertiesAsAttribute())
-      levels = std::max(levels, getLevels(properties));
+  if (op->getPropertiesStorageSize()) {
+    // `<{...}>`: the inherent attributes, when there are any, as a
+    // dictionary. Listed rather than built: most ops are measured while
+    // they are parsed, and making a dictionary for each costs a lookup in
+    // the context.
+    NamedAttrList inherent;
+    op->getName().getImpl()->populateInherentAttrs(op, inherent);
+    if (!inherent.empty()) {
+      unsigned inner = 0;
+      for (const NamedAttribute &attr : inherent)
+        inner = std::max(inner, getLevels(attr.getValue()));
+      levels = std::max(levels, 1 + inner);
+    }
+  }
   return levels;
 }
 
 unsigned NestingMeter::getBlockArgumentLevels(Operation *op) {
   unsigned levels = 0;
+  if (!op->getNumRegions())
+    return levels;
   for (Region &region : op->getRegions())
     for (Block &block : region)
       for (BlockArgument argument : block.getArguments())

@@ -37,7 +37,14 @@ inline constexpr unsigned kMaxNestingDepth = 256;
 class NestingMeter {
 public:
   /// 0 for `i32` or `1 : i32`, 1 for `tensor<4xf32>` or `[1]`, 2 for `[[1]]`.
-  unsigned getLevels(Type type);
+  unsigned getLevels(Type type) {
+    // Ops repeat their types: the last one answers most questions.
+    if (type == lastType)
+      return lastTypeLevels;
+    lastTypeLevels = measure(type);
+    lastType = type;
+    return lastTypeLevels;
+  }
   unsigned getLevels(Attribute attr);
   /// The levels an operation's attributes, properties and operand and result
   /// types reach above the operation's own level.
@@ -51,7 +58,11 @@ public:
   static unsigned getDenseLiteralLevels(DenseElementsAttr attr);
 
 private:
+  unsigned measure(Type type);
+
   DenseMap<const void *, unsigned> known;
+  Type lastType;
+  unsigned lastTypeLevels = 0;
 };
 
 } // namespace vextal
