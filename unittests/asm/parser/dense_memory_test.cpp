@@ -39,7 +39,22 @@ bool resetPeak() {
   return clear.good();
 }
 
+/// AddressSanitizer's shadow memory and quarantine change what is measured.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 TEST(DenseLiteralMemory, TakesTheTextAndTheStorage) {
+  if (kUnderAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer changes the memory a parse takes";
   if (readStatusKiB("VmHWM") < 0 || !resetPeak())
     GTEST_SKIP() << "no /proc/self/status or clear_refs";
   // "d, " per i8 element: 3 bytes of text for 1 byte of storage.
