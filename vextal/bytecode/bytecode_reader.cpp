@@ -290,6 +290,14 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
       return reader.emitError() << "regions nest deeper than " << kMaxNestingDepth;
   }
 
+  // Inherent attributes given in the dictionary move into the properties;
+  // the text parser refuses one of the wrong kind there, and so does this.
+  if (attrs && !attrs.empty() && name.isRegistered()) {
+    NamedAttrList entries(attrs);
+    auto emitError = [&] { return reader.emitError(); };
+    if (failed(name.verifyInherentAttrs(entries, emitError)))
+      return failure();
+  }
   // The dictionary is used as read (a state's list would be rebuilt into the
   // same dictionary).
   Operation *op = Operation::createFromArrays(loc, name, resultTypes, operands, attrs, properties,
