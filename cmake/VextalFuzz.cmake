@@ -18,6 +18,9 @@ include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 
 set(VEXTAL_FUZZ_TIME 60 CACHE STRING "Seconds each fuzzer runs under ctest")
+# A fixed seed keeps the bounded run a check of the same inputs from one run
+# to the next; campaigns (0: a random seed) look for new ones.
+set(VEXTAL_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the bounded ctest run (0: random)")
 
 set(VEXTAL_FUZZER_WORKS OFF)
 if(VEXTAL_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -71,7 +74,8 @@ function(vextal_add_fuzzer name)
       set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
       file(MAKE_DIRECTORY ${work}/corpus ${work}/artifacts)
       add_test(NAME fuzz.${name}
-        COMMAND ${name} -max_total_time=${VEXTAL_FUZZ_TIME} -timeout=30 -rss_limit_mb=2048
+        COMMAND ${name} -seed=${VEXTAL_FUZZ_SEED} -max_total_time=${VEXTAL_FUZZ_TIME}
+                -timeout=30 -rss_limit_mb=2048
                 -print_final_stats=1 -artifact_prefix=${work}/artifacts/
                 ${work}/corpus ${seeds} ${corpus})
       math(EXPR limit "${VEXTAL_FUZZ_TIME} + 120")
