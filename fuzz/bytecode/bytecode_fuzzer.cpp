@@ -38,13 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The reader and the text parser agree: what one accepts prints as text
   // the other reads as the same IR.
-  diagnostics.clear();
-  OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
-  if (!reparsed) {
-    std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
-                 diagnostics.str().c_str());
-    std::abort();
-  }
+  OwningOpRef<Operation *> reparsed = session.reparseOrAbort(printed);
   // A root that is not a module prints bare, and is parsed into a module.
   Operation *same = reparsed.get();
   if (module->getName().getStringRef() != "builtin.module")

@@ -15,6 +15,10 @@
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect_registry.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace vextal::fuzz {
 
 /// Built once: the registry outlives every context made from it.
@@ -34,6 +38,20 @@ struct FuzzSession {
         config(&context, /*registerSourceLines=*/false) {
     context.loadAllAvailableDialects();
     context.allowUnregisteredDialects();
+  }
+
+  /// Parses `printed` (the text of IR this session read) again; what one
+  /// reader accepted, the text parser must accept too, else the input is a
+  /// finding and the process aborts.
+  OwningOpRef<Operation *> reparseOrAbort(const std::string &printed) {
+    diagnostics.clear();
+    OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
+    if (!reparsed) {
+      std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
+                   diagnostics.str().c_str());
+      std::abort();
+    }
+    return reparsed;
   }
 
   VextalContext context;

@@ -23,7 +23,6 @@ using namespace vextal;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   StringRef text(reinterpret_cast<const char *>(data), size);
   fuzz::FuzzSession session;
-  DiagnosticCapture &diagnostics = session.diagnostics;
   const ParserConfig &config = session.config;
   OwningOpRef<Operation *> module = parseSourceString(text, config, "fuzz.vx");
   if (!module)
@@ -35,12 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string printed = printToString(module.get(), flags);
 
   // What was printed must read back: the printer and the parser agree.
-  diagnostics.clear();
-  OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
-  if (!reparsed) {
-    std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
-                 diagnostics.str().c_str());
-    std::abort();
-  }
+  session.reparseOrAbort(printed);
   return 0;
 }
