@@ -49,9 +49,8 @@ ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, Un
   return success();
 }
 
-void printIntegerBinaryOp(Operation *op, OpAsmPrinter &p) {
+void printIntegerBinaryOp(Operation *op, IntegerOverflowFlags flags, OpAsmPrinter &p) {
   p << ' ' << op->getOperand(0) << ", " << op->getOperand(1);
-  IntegerOverflowFlags flags = getOverflowFlags(op);
   bool nsw = bitEnumContains(flags, IntegerOverflowFlags::nsw);
   bool nuw = bitEnumContains(flags, IntegerOverflowFlags::nuw);
   if (nsw || nuw) {

@@ -27,7 +27,16 @@ namespace vextal::arith {
 /// `nuw`.
 ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, UnitAttr &nsw,
                                  UnitAttr &nuw);
-void printIntegerBinaryOp(Operation *op, OpAsmPrinter &p);
+void printIntegerBinaryOp(Operation *op, IntegerOverflowFlags flags, OpAsmPrinter &p);
+/// The flags that the `nsw` and `nuw` fields of an op's properties set.
+inline IntegerOverflowFlags getIntegerOverflowFlags(UnitAttr nsw, UnitAttr nuw) {
+  IntegerOverflowFlags flags = IntegerOverflowFlags::none;
+  if (nsw)
+    flags = flags | IntegerOverflowFlags::nsw;
+  if (nuw)
+    flags = flags | IntegerOverflowFlags::nuw;
+  return flags;
+}
 /// Both operands of one type, which is the result's.
 void buildIntegerBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
                           IntegerOverflowFlags flags, UnitAttr &nsw, UnitAttr &nuw);
