@@ -7,6 +7,9 @@
 // 10^6 digits here); longer ones, like those too wide for the type given,
 // are refused from their length.
 //
+// BM_PrintDecimalInteger prints such an integer back; it grows as its
+// parse does.
+//
 // The dense literals also report heap_per_byte: the most heap the parse held
 // at once, per byte of text, the parser's copy of the text included.
 //
@@ -16,6 +19,7 @@
 #include "vextal/asm/parser.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
+#include "vextal/support/raw_ostream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +82,29 @@ void registerToken(const char *name, MakeText make, size_t largest = 10000000,
     b->Arg(static_cast<int64_t>(n));
   b->Unit(benchmark::kMillisecond);
 }
+
+void BM_PrintDecimalInteger(benchmark::State &state) {
+  size_t n = static_cast<size_t>(state.range(0));
+  VextalContext context;
+  Attribute attr =
+      parseAttribute(digits(n) + " : i" + std::to_string(n * 3322 / 1000 + 2), &context);
+  if (!attr)
+    state.SkipWithError("the integer does not parse");
+  std::string printed;
+  for (auto _ : state) {
+    printed.clear();
+    raw_string_ostream os(printed);
+    attr.print(os);
+    os.flush();
+    benchmark::DoNotOptimize(printed.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_PrintDecimalInteger)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void registerAll() {
   registerToken("BM_DecimalTooWideForItsType", [](size_t n) { return digits(n) + " : i64"; });

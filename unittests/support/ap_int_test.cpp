@@ -2,6 +2,7 @@
 
 #include "vextal/support/raw_ostream.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -665,32 +666,89 @@ TEST(APIntTest, FromStringTable) {
   }
 }
 
-TEST(APIntTest, FromStringLongRunsMatchDigitByDigit) {
-  // Lengths around the chunk size, the divide-and-conquer threshold and the
-  // Karatsuba one, against value = value * radix + digit.
-  uint64_t seed = 12345;
-  auto next = [&seed] {
+/// Long runs of digits and their values built digit by digit, the
+/// reference the divide-and-conquer conversions are checked against.
+class DigitRuns {
+public:
+  explicit DigitRuns(uint64_t seed) : seed(seed) {}
+  unsigned next() {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<unsigned>(seed >> 33);
-  };
-  const char digitChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  }
+  static char digitChar(unsigned digit) { return kDigitChars[digit]; }
+  /// The width that holds every value of `length` digits.
+  static unsigned widthFor(size_t length, unsigned radix) {
+    return static_cast<unsigned>(double(length) * std::log2(double(radix))) + 2;
+  }
+  /// value = value * radix + digit, in `width` bits.
+  static APInt valueOf(const std::string &text, unsigned radix, unsigned width) {
+    APInt value(width, 0);
+    for (char c : text) {
+      value *= radix;
+      value += static_cast<uint64_t>(std::string_view(kDigitChars).find(c));
+    }
+    return value;
+  }
+
+private:
+  static constexpr char kDigitChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  uint64_t seed;
+};
+
+TEST(APIntTest, FromStringLongRunsMatchDigitByDigit) {
+  // Lengths around the chunk size, the divide-and-conquer threshold and the
+  // Karatsuba one.
+  DigitRuns runs(12345);
   for (unsigned radix : {10u, 3u, 36u, 16u, 2u}) {
     for (size_t length : {1u, 19u, 20u, 607u, 608u, 609u, 1300u, 5000u, 12000u}) {
       std::string text;
       for (size_t i = 0; i < length; ++i)
-        text.push_back(digitChars[(i == 0 ? 1 + next() % (radix - 1) : next() % radix)]);
-      unsigned width = static_cast<unsigned>(double(length) * std::log2(double(radix))) + 2;
-      APInt expected(width, 0);
-      for (char c : text) {
-        expected *= radix;
-        expected += static_cast<uint64_t>(std::string_view(digitChars).find(c));
-      }
+        text.push_back(
+            DigitRuns::digitChar(i == 0 ? 1 + runs.next() % (radix - 1) : runs.next() % radix));
+      unsigned width = DigitRuns::widthFor(length, radix);
+      APInt expected = DigitRuns::valueOf(text, radix, width);
       SCOPED_TRACE(testing::Message() << "radix " << radix << ", " << length << " digits");
       EXPECT_EQ(APInt::fromString(width, text, radix), expected);
       EXPECT_EQ(APInt::fromString(width, "-" + text, radix), -expected);
+      // Lower case reads the same.
+      std::string lower = text;
+      for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(APInt::fromString(width, lower, radix), expected);
       // One bit short of the value is refused.
       if (unsigned bits = expected.getActiveBits(); bits > 1) {
         EXPECT_FALSE(APInt::fromString(bits - 1, text, radix));
+      }
+    }
+  }
+}
+
+TEST(APIntTest, ToStringLongRunsMatchDigitByDigit) {
+  // Long values print by divide and conquer: lengths across the chunked
+  // threshold and several levels of it, with runs of zeros and of the top
+  // digit that every split must pad or carry exactly.
+  DigitRuns runs(777);
+  for (unsigned radix : {10u, 3u, 7u, 36u}) {
+    for (size_t length : {600u, 700u, 1300u, 5000u, 12000u}) {
+      for (std::string_view shape : {"random", "one-zeros-one", "top-digits", "power"}) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+          unsigned digit = runs.next() % radix;
+          if (shape == "one-zeros-one")
+            digit = i == 0 || i + 1 == length;
+          else if (shape == "top-digits")
+            digit = radix - 1;
+          else if (shape == "power")
+            digit = i == 0;
+          else if (i == 0)
+            digit = 1 + runs.next() % (radix - 1);
+          text.push_back(DigitRuns::digitChar(digit));
+        }
+        APInt value = DigitRuns::valueOf(text, radix, DigitRuns::widthFor(length, radix));
+        SCOPED_TRACE(testing::Message()
+                     << "radix " << radix << ", " << length << " digits, " << shape);
+        EXPECT_EQ(value.toString(radix, /*isSigned=*/false), text);
+        EXPECT_EQ((-value).toString(radix, /*isSigned=*/true), "-" + text);
       }
     }
   }

@@ -24,26 +24,6 @@ void mulWide(uint64_t a, uint64_t b, uint64_t &lo, uint64_t &hi) {
   hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
 }
 
-/// Divides the little-endian `words` in place by `divisor` and returns the
-/// remainder. Works on 32-bit halves so every step fits in 64 bits.
-uint32_t divideSmall(std::vector<uint64_t> &words, uint32_t divisor) {
-  uint64_t rem = 0;
-  for (size_t i = words.size(); i-- > 0;) {
-    uint64_t hiPart = (rem << 32) | (words[i] >> 32);
-    uint64_t qHi = hiPart / divisor;
-    rem = hiPart % divisor;
-    uint64_t loPart = (rem << 32) | (words[i] & 0xFFFFFFFFu);
-    uint64_t qLo = loPart / divisor;
-    rem = loPart % divisor;
-    words[i] = (qHi << 32) | qLo;
-  }
-  return static_cast<uint32_t>(rem);
-}
-
-bool allZero(const std::vector<uint64_t> &words) {
-  return std::all_of(words.begin(), words.end(), [](uint64_t w) { return w == 0; });
-}
-
 } // namespace
 
 //===----------------------------------------------------------------------===//
@@ -625,36 +605,6 @@ int64_t APInt::getSExtValue() const {
 //===----------------------------------------------------------------------===//
 // Text
 //===----------------------------------------------------------------------===//
-
-std::string APInt::toString(unsigned radix, bool isSigned) const {
-  assert(radix >= 2 && radix <= 36 && "unsupported radix");
-  static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  bool negative = isSigned && isNegative();
-  APInt magnitude = negative ? -*this : *this;
-  std::vector<uint64_t> words(magnitude.getRawData(),
-                              magnitude.getRawData() + magnitude.getNumWords());
-  // Peel off the largest power of the radix that fits in 32 bits per step.
-  uint32_t chunk = radix;
-  unsigned chunkDigits = 1;
-  while (uint64_t(chunk) * radix <= UINT32_MAX) {
-    chunk *= radix;
-    ++chunkDigits;
-  }
-  std::string reversed;
-  do {
-    uint32_t rem = divideSmall(words, chunk);
-    bool last = allZero(words);
-    for (unsigned i = 0; i != chunkDigits && (!last || rem != 0); ++i) {
-      reversed.push_back(digits[rem % radix]);
-      rem /= radix;
-    }
-  } while (!allZero(words));
-  if (reversed.empty())
-    reversed.push_back('0');
-  if (negative)
-    reversed.push_back('-');
-  return std::string(reversed.rbegin(), reversed.rend());
-}
 
 void APInt::print(raw_ostream &os, bool isSigned) const { os << toString(10, isSigned); }
 
