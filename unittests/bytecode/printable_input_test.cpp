@@ -228,5 +228,46 @@ TEST_F(PrintableInput, ValuesAreUsedWhereTheTextCanNameThem) {
   expectReadAndReprinted(module.get());
 }
 
+TEST_F(PrintableInput, AnOpCannotUseWhatItsRegionsDefine) {
+  // The parser resolves an op's operands after its regions, whose names
+  // have ended by then: neither a block argument of its region nor a
+  // result defined in it (however deep) can be its operand.
+  for (bool blockArgument : {true, false}) {
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (blockArgument ? "block argument" : "result")
+                                      << (nested ? ", one region down" : ""));
+      OwningOpRef<Operation *> module = makeOp("builtin.module", 1);
+      Operation *user = makeOp("x.r", 1);
+      body(module.get()).push_back(user);
+      Block *block = &body(user);
+      if (nested) {
+        Operation *inner = makeOp("x.r", 1);
+        block->push_back(inner);
+        block = &body(inner);
+      }
+      Value value;
+      if (blockArgument) {
+        value = block->addArgument(b.getI32Type(), b.getUnknownLoc());
+      } else {
+        Operation *def = makeOp("x.def", 0, {}, TypeRange(b.getI32Type()));
+        block->push_back(def);
+        value = def->getResult(0);
+      }
+      user->insertOperands(0, value);
+      expectRefused(module.get(), kOutOfScope);
+    }
+  }
+  // Used by one op and defined in the regions of the next: that resolves.
+  OwningOpRef<Operation *> module = makeOp("builtin.module", 1);
+  Operation *user = makeOp("x.use");
+  Operation *holder = makeOp("x.r", 1);
+  body(module.get()).push_back(user);
+  body(module.get()).push_back(holder);
+  Operation *def = makeOp("x.def", 0, {}, TypeRange(b.getI32Type()));
+  body(holder).push_back(def);
+  user->insertOperands(0, def->getResult(0));
+  expectReadAndReprinted(module.get());
+}
+
 } // namespace
 } // namespace vextal

@@ -108,8 +108,9 @@ private:
     auto it = forwardRefs.find(values.size());
     if (it == forwardRefs.end())
       return success();
-    // A later definition is named from anywhere in the same isolated region.
-    if (it->second.scope != scope)
+    // A later definition is named from anywhere in the same isolated region,
+    // except inside the regions of an op that has it as an operand.
+    if (it->second.scope != scope || isBlockedByOpenOp(it->second))
       return reportOutOfScope(reader, values.size());
     // Its users were measured with the placeholder's type.
     recheckForwardRefs |= mayNestTooDeep(maxOpDepth);
@@ -130,7 +131,21 @@ private:
     Value placeholder;
     /// Where it was first used.
     uint32_t scope;
+    /// The outermost op with it as an operand whose regions are still open
+    /// (its serial and place in openOps; serial 0: none). The text form
+    /// resolves an op's operands after its regions, where the names those
+    /// regions define have ended.
+    uint64_t blockingOp = 0;
+    size_t blockingDepth = 0;
   };
+  bool isBlockedByOpenOp(const ForwardRef &ref) const {
+    return ref.blockingOp && ref.blockingDepth < openOps.size() &&
+           openOps[ref.blockingDepth] == ref.blockingOp;
+  }
+  /// The ops whose regions are being read, outermost first, by serial; the
+  /// op whose operands are being read has serial `readingOp`.
+  SmallVector<uint64_t, 8> openOps;
+  uint64_t readingOp = 0;
   DenseMap<uint64_t, ForwardRef> forwardRefs;
   std::unique_ptr<Block> placeholders;
   DictionaryAttr emptyDictionary;
@@ -163,14 +178,18 @@ LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size
                   scope};
   else if (it->second.scope != scope)
     return reportOutOfScope(reader, id);
+  if (!isBlockedByOpenOp(it->second)) {
+    it->second.blockingOp = readingOp;
+    it->second.blockingDepth = openOps.size();
+  }
   result = it->second.placeholder;
   return success();
 }
 
 LogicalResult OpReader::reportOutOfScope(EncodingReader &reader, uint64_t id) {
   return reader.emitError() << "value #" << id
-                            << " is used out of its scope (after its region ended, or across an "
-                               "op isolated from above)";
+                            << " is used out of its scope (after its region ended, across an op "
+                               "isolated from above, or by an op whose regions define it)";
 }
 
 LogicalResult OpReader::checkForwardRefs(EncodingReader &reader) {
@@ -220,6 +239,7 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
     hasLastName = true;
   }
   OperationName name = lastName;
+  ++readingOp;
   if (depth == 0 && (wrapTopLevel || name.getStringRef() != "builtin.module"))
     depth = 1;
   Location loc;
@@ -316,9 +336,11 @@ LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned 
   // Finding the regions is a call; most ops have none.
   if (numRegions) {
     bool isolated = name.hasTrait<OpTrait::IsIsolatedFromAbove>();
+    openOps.push_back(readingOp);
     for (Region &region : op->getRegions())
       if (failed(readRegion(reader, region, depth + 1, isolated)))
         return failure();
+    openOps.pop_back();
   }
   return success();
 }
