@@ -104,6 +104,22 @@ Type Parser::parseOptionalLiteralType(Type type, Type defaultType) {
   return defaultType;
 }
 
+/// The bits of a hexadecimal float literal (`0x7FC00000` for a NaN of f32),
+/// as wide as `floatType`; reports and returns nullopt on a leading minus or
+/// a literal too wide for the type.
+static std::optional<APInt> readHexFloatBits(Parser &parser, const Token &tok, bool negative,
+                                             FloatType floatType, SMLoc loc) {
+  if (negative) {
+    parser.emitError(loc, "hexadecimal float literal should not have a leading minus");
+    return std::nullopt;
+  }
+  std::optional<APInt> bits =
+      APInt::fromString(floatType.getWidth(), tok.getSpelling().drop_front(2), 16);
+  if (!bits)
+    parser.emitError(loc, "hexadecimal float constant out of range for type ") << floatType;
+  return bits;
+}
+
 Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc) {
   Token tok = getToken();
   consumeToken();
@@ -116,16 +132,9 @@ Attribute Parser::parseIntegerOrHexFloatAttr(Type type, bool negative, SMLoc loc
       emitError(loc, "unexpected decimal integer literal for a floating point value");
       return {};
     }
-    if (negative) {
-      emitError(loc, "hexadecimal float literal should not have a leading minus");
+    std::optional<APInt> bits = readHexFloatBits(*this, tok, negative, floatType, loc);
+    if (!bits)
       return {};
-    }
-    std::optional<APInt> bits =
-        APInt::fromString(floatType.getWidth(), tok.getSpelling().drop_front(2), 16);
-    if (!bits) {
-      emitError(loc, "hexadecimal float constant out of range for type ") << type;
-      return {};
-    }
     return FloatAttr::get(type, APFloat(floatType.getFloatSemantics(), *bits));
   }
   if (!type.isIntOrIndex()) {
@@ -201,15 +210,21 @@ static ParseResult parseDenseArrayElement(Parser &parser, Type elementType,
   if (auto floatType = dyn_cast<FloatType>(elementType)) {
     bool negative = parser.consumeIf(Token::minus);
     const Token &tok = parser.getToken();
-    if (tok.isNot(Token::floatliteral) && (tok.isNot(Token::integer) || tok.isHexInteger()))
+    if (tok.isNot(Token::floatliteral) && tok.isNot(Token::integer))
       return parser.emitWrongTokenError("floating point value");
-    std::optional<APFloat> value =
-        readFloat(parser, tok, floatType.getFloatSemantics(), elementType, loc);
+    std::optional<APFloat> value;
+    // A NaN prints as its bits.
+    if (tok.isHexInteger()) {
+      if (std::optional<APInt> bits = readHexFloatBits(parser, tok, negative, floatType, loc))
+        value = APFloat(floatType.getFloatSemantics(), *bits);
+    } else {
+      value = readFloat(parser, tok, floatType.getFloatSemantics(), elementType, loc);
+      if (value && negative)
+        value->changeSign();
+    }
     if (!value)
       return failure();
     parser.consumeToken();
-    if (negative)
-      value->changeSign();
     if (elementType.isF32()) {
       float f = value->convertToFloat();
       raw.append(reinterpret_cast<const char *>(&f), reinterpret_cast<const char *>(&f) + 4);
@@ -497,12 +512,9 @@ private:
     if (tok.is(Token::bare_identifier))
       return parser.emitError(loc, "expected floating-point elements, but parsed boolean");
     if (tok.isHexInteger()) {
-      if (negative)
-        return parser.emitError(loc, "hexadecimal float literal should not have a leading minus");
-      std::optional<APInt> bits = APInt::fromString(width, tok.getSpelling().drop_front(2), 16);
+      std::optional<APInt> bits = readHexFloatBits(parser, tok, negative, floatType, loc);
       if (!bits)
-        return parser.emitError(loc, "hexadecimal float constant out of range for type ")
-               << scalarType;
+        return failure();
       store(dst, *bits);
       return success();
     }
