@@ -8,11 +8,12 @@
 // the table that its address falls in (two ops start at least an operation
 // header apart, so they never share one), and a cell whose slot no longer
 // holds its op is just stale. The cells of a small page of memory sit
-// together and the last pages looked up are remembered: ops created one
+// together, the pages of a larger region are found together, and the last
+// regions looked up are remembered: ops created one
 // after the other sit next to each other in memory and the driver visits
 // them in about that order, so the lookups of a large function stream
 // through the table instead of missing the cache in a hash table of every
-// op each (10^6 ops: 453 -> 350 ns per op canonicalised).
+// op each (10^6 ops: 455 -> 290 ns per op canonicalised).
 //
 //===----------------------------------------------------------------------===//
 
@@ -63,14 +64,17 @@ private:
   /// The pages' cells, a page after the other; a cell holds a slot number or
   /// kNoSlot.
   std::vector<uint32_t> cells;
-  /// Page number -> its first cell / page size.
-  DenseMap<uintptr_t, uint32_t> pageIndex;
-  struct RecentPage {
-    uintptr_t page = ~uintptr_t(0);
-    uint32_t first = 0;
+  /// The regions' pages, a region after the other; a page holds the index of
+  /// its first cell, or kNoPage before it is needed.
+  std::vector<uint32_t> pages;
+  /// Region number -> the index of its first page.
+  DenseMap<uintptr_t, uint32_t> regionIndex;
+  struct RecentRegion {
+    uintptr_t region = ~uintptr_t(0);
+    uint32_t firstPage = 0;
   };
-  /// Pages looked up lately, by the low bits of their number.
-  std::array<RecentPage, 64> recent;
+  /// Regions looked up lately, by the low bits of their number.
+  std::array<RecentRegion, 64> recent;
 };
 
 } // namespace vextal
