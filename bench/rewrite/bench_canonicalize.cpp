@@ -3,7 +3,9 @@
 // A function of N ops (10^3 to 10^6): a pool of 16 constants, then pairs
 // `%w = rwtest.mul %ci, %cj` (folds to a constant) and `%v' = rwtest.add %v,
 // %w` (does not fold), so half the ops fold and their constants are
-// deduplicated. The counter per_op must stay flat across sizes.
+// deduplicated. The counter per_op must stay flat across sizes (measured on
+// modules in a fresh context; the variant on reused memory shows what the
+// allocator's reuse order costs).
 //
 //===----------------------------------------------------------------------===//
 
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 
 using namespace vextal;
 
@@ -54,16 +57,28 @@ Operation *buildModule(VextalContext &ctx, int64_t numOps) {
   return module.getOperation();
 }
 
-void BM_Canonicalize(benchmark::State &state) {
-  VextalContext ctx;
-  ctx.getOrLoadDialect<BuiltinDialect>();
-  ctx.getOrLoadDialect<func::FuncDialect>();
-  ctx.getOrLoadDialect<rwtest::RewriteTestDialect>();
+std::unique_ptr<VextalContext> makeContext() {
+  auto ctx = std::make_unique<VextalContext>();
+  ctx->getOrLoadDialect<BuiltinDialect>();
+  ctx->getOrLoadDialect<func::FuncDialect>();
+  ctx->getOrLoadDialect<rwtest::RewriteTestDialect>();
+  return ctx;
+}
+
+/// Canonicalises a new module of state.range(0) ops per iteration. With
+/// `freshContext` each module is built in a new context, so its ops sit in
+/// memory in creation order (as after parsing a file); without, the modules
+/// reuse the memory their predecessors freed, in the order the allocator
+/// hands it back, which scatters them more the more iterations ran.
+void runCanonicalize(benchmark::State &state, bool freshContext) {
   const int64_t numOps = state.range(0);
   CanonicalizerOptions options;
+  std::unique_ptr<VextalContext> ctx = makeContext();
   for (auto _ : state) {
     state.PauseTiming();
-    Operation *module = buildModule(ctx, numOps);
+    if (freshContext)
+      ctx = makeContext();
+    Operation *module = buildModule(*ctx, numOps);
     state.ResumeTiming();
     GreedyRewriteResult result;
     if (failed(runCanonicalizer(module, options, &result)) || !result.converged) {
@@ -79,9 +94,20 @@ void BM_Canonicalize(benchmark::State &state) {
                                                 benchmark::Counter::kIsIterationInvariantRate |
                                                     benchmark::Counter::kInvert);
 }
+
+void BM_Canonicalize(benchmark::State &state) { runCanonicalize(state, /*freshContext=*/true); }
+void BM_CanonicalizeReusedMemory(benchmark::State &state) {
+  runCanonicalize(state, /*freshContext=*/false);
+}
 } // namespace
 
 BENCHMARK(BM_Canonicalize)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanonicalizeReusedMemory)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

@@ -4,61 +4,13 @@
 
 #include "vextal/interfaces/side_effect_interfaces.h"
 #include "vextal/ir/op_traits.h"
+#include "vextal/rewrite/op_worklist.h"
 #include "vextal/rewrite/operation_folder.h"
 #include "vextal/rewrite/pattern_applicator.h"
-
-#include <vector>
 
 namespace vextal {
 
 namespace {
-
-/// A stack of ops without duplicates; removed entries leave a hole. The
-/// index keeps the slot each op was last pushed to and is never erased
-/// from (erasing would leave tombstones on the hot path): an entry is live
-/// only while its slot still holds its op.
-class Worklist {
-public:
-  void push(Operation *op) {
-    auto [it, inserted] = index.try_emplace(op, static_cast<unsigned>(stack.size()));
-    if (!inserted) {
-      if (isLive(op, it->second))
-        return;
-      it->second = static_cast<unsigned>(stack.size());
-    }
-    stack.push_back(op);
-  }
-  Operation *pop() {
-    while (!stack.empty()) {
-      Operation *op = stack.back();
-      stack.pop_back();
-      if (op)
-        return op;
-    }
-    return nullptr;
-  }
-  void remove(Operation *op) {
-    auto it = index.find(op);
-    if (it != index.end() && isLive(op, it->second))
-      stack[it->second] = nullptr;
-  }
-  void clear() {
-    stack.clear();
-    index.clear();
-  }
-  void reserve(size_t n) {
-    stack.reserve(n);
-    index.reserve(n);
-  }
-
-private:
-  bool isLive(Operation *op, unsigned slot) const {
-    return slot < stack.size() && stack[slot] == op;
-  }
-
-  std::vector<Operation *> stack;
-  DenseMap<Operation *, unsigned> index;
-};
 
 class GreedyDriver final : public RewriterBase::ForwardingListener {
 public:
@@ -140,24 +92,21 @@ private:
   PatternRewriter rewriter;
   OperationFolder folder;
   PatternApplicator applicator;
-  Worklist worklist;
+  OpWorklist worklist;
   uint64_t numChanges = 0;
 };
 
 void GreedyDriver::seed(ArrayRef<Region *> regions) {
-  std::vector<Operation *> order;
   WalkOrder walkOrder = config.useTopDownTraversal ? WalkOrder::PreOrder : WalkOrder::PostOrder;
-  for (Region *region : regions)
-    region->walkImplOps(
-        [&](Operation *op) {
-          order.push_back(op);
-          return WalkResult::advance();
-        },
-        walkOrder);
-  worklist.clear();
-  worklist.reserve(order.size());
-  for (auto it = order.rbegin(), e = order.rend(); it != e; ++it)
-    worklist.push(*it);
+  worklist.assign([&](auto &&enter) {
+    for (Region *region : regions)
+      region->walkImplOps(
+          [&](Operation *op) {
+            enter(op);
+            return WalkResult::advance();
+          },
+          walkOrder);
+  });
 }
 
 bool GreedyDriver::processOp(Operation *op) {
