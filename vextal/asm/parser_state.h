@@ -73,7 +73,8 @@ private:
 struct ParserState {
   ParserState(const SourceBuffer &buffer, VextalContext *context)
       : buffer(buffer), lex(buffer.getText()), context(context),
-        fileName(StringAttr::get(context, buffer.getName())) {
+        fileName(StringAttr::get(context, buffer.getName())),
+        fileIndex(OpLocation::getFileIndex(fileName)) {
     lex.lexToken(curToken);
   }
   ParserState(const ParserState &) = delete;
@@ -84,6 +85,8 @@ struct ParserState {
   Token curToken;
   VextalContext *context;
   StringAttr fileName;
+  /// The file's index for packed op locations.
+  uint32_t fileIndex;
   /// Current nesting depth of regions, types and attributes (the rule of
   /// vextal/ir/nesting.h; capped, which also keeps hostile input from
   /// exhausting the stack).
@@ -148,6 +151,8 @@ public:
   //===--- Diagnostics ----------------------------------------------------===//
 
   Location getEncodedSourceLocation(SMLoc loc);
+  /// The same, packed when it fits: an op's location costs no storage then.
+  OpLocation getPackedSourceLocation(SMLoc loc);
   /// An error at `loc`; inactive (and silent) after the first error.
   InFlightDiagnostic emitError(SMLoc loc, StringRef message = {});
   InFlightDiagnostic emitError(StringRef message = {}) {
