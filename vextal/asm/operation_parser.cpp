@@ -805,11 +805,11 @@ ParseResult OperationParser::parseOperation(Block *block) {
                                                    state.meter.getBlockArgumentLevels(op))))
     return failure();
 
-  std::optional<Location> trailing;
+  OpLocation trailing;
   if (parseOptionalTrailingLocation(trailing))
     return failure();
   if (trailing)
-    op->setLoc(*trailing);
+    op->setLoc(trailing);
 
   if (groups.empty())
     return success();

@@ -211,8 +211,12 @@ public:
 
   /// `loc(...)` with `loc` as the current token.
   ParseResult parseLocation(LocationAttr &result);
+  /// The same, a file location packed when it fits.
+  ParseResult parseLocation(OpLocation &result);
   /// A `loc(...)` when one comes next.
   ParseResult parseOptionalTrailingLocation(std::optional<Location> &result);
+  /// An op's `loc(...)` when one comes next (else `result` is left alone).
+  ParseResult parseOptionalTrailingLocation(OpLocation &result);
 
   /// The parsers the context's dialects registered for `keyword`, or null.
   const AttributeKeywordParseFn *lookupAttributeKeywordParser(StringRef keyword) const;

@@ -72,7 +72,7 @@ TEST_F(LocationTest, ParsedOpsHoldTheirLocationsPacked) {
   } expected[] = {{"input.vx", 1, 1, true},
                   {"input.vx", 2, 3, true},
                   {"input.vx", 2, 22, true},
-                  {"elsewhere.vx", 4, 2, false},
+                  {"elsewhere.vx", 4, 2, true},
                   {"input.vx", 4, (1u << 21) + 1, false}};
   Block &body = module->getRegion(0).front();
   ASSERT_EQ(body.getOperations().size(), std::size(expected));
@@ -93,8 +93,10 @@ TEST_F(LocationTest, ParsedOpsAddNoLocationStorage) {
     context.getOrLoadDialect<ptest::PTestDialect>();
     context.allowUnregisteredDialects(true);
     std::string text;
+    // Given locations too, as a module printed with its locations has.
     for (unsigned i = 0; i < numOps; ++i)
-      text += i % 2 ? "ptest.small 1 (1)\n" : "  ptest.small 2 (1)  \"test.op\"() : () -> ()\n";
+      text += i % 2 ? "ptest.small 1 (1) loc(\"given.vx\":" + std::to_string(i) + ":5)\n"
+                    : "  ptest.small 2 (1)  \"test.op\"() : () -> ()\n";
     detail::ContextMemoryUse before = detail::getContextMemoryUse(&context);
     OwningOpRef<Operation *> module =
         parseSourceString(text, ParserConfig(&context, false), "input.vx");
