@@ -105,5 +105,35 @@ TEST(BytecodeLocationTest, OneEntryPerLocationWhateverItsForm) {
   EXPECT_EQ(*mixed, *packed);
 }
 
+TEST(BytecodeLocationTest, LinesMetOutOfOrderKeepOneEntryPerLocation) {
+  // The last op's location was numbered before: whichever way the writer
+  // finds it, the file is as large as with the module's own location there
+  // ("input.vx":1:1, the first one numbered).
+  auto ctx = makeContext(/*allowUnregistered=*/true);
+  std::vector<std::vector<const char *>> cases = {
+      // Far beyond the lines seen, then its line is reached.
+      {"100000:1", "50000:1", "100000:1"},
+      // The same, after another column took the line.
+      {"100000:1", "50000:1", "100000:7", "100000:1"},
+      // Another column of a line, twice.
+      {"3:1", "3:5", "3:5"},
+  };
+  auto fileSize = [&](const std::vector<const char *> &locations) {
+    std::string text;
+    for (const char *loc : locations)
+      text += std::string("\"test.op\"() : () -> () loc(\"input.vx\":") + loc + ")\n";
+    OwningOpRef<Operation *> module = parse(ctx.get(), text);
+    EXPECT_TRUE(module);
+    std::optional<std::string> bytes = toBytecode(module.get(), 6);
+    EXPECT_TRUE(bytes);
+    return bytes ? bytes->size() : 0;
+  };
+  for (std::vector<const char *> locations : cases) {
+    size_t size = fileSize(locations);
+    locations.back() = "1:1";
+    EXPECT_EQ(size, fileSize(locations)) << locations.front();
+  }
+}
+
 } // namespace
 } // namespace vextal::bctest

@@ -77,7 +77,7 @@ uint64_t WriterTables::internPackedLocation(OpLocation loc) {
     if (*slot) {
       // Another column of the line.
       slot = &lookupOther();
-    } else if (!otherPackedLocations.empty()) {
+    } else if (hasFarLocations) {
       // It may have been numbered before the table reached its line.
       auto it = otherPackedLocations.find(loc.getAsInteger() >> 1);
       if (it != otherPackedLocations.end()) {
@@ -86,6 +86,7 @@ uint64_t WriterTables::internPackedLocation(OpLocation loc) {
       }
     }
   } else {
+    hasFarLocations = true;
     slot = &lookupOther();
   }
   if (!*slot)
@@ -106,6 +107,9 @@ void WriterTables::encodeEntries() {
   TableWriter typeWriter(*this, typeTable);
   TableWriter attrWriter(*this, attrTable);
   // Encoding an entry may intern further entries of either table.
+  // Packed locations mostly share their file.
+  uint32_t lastFileIndex = OpLocation::kNoFileIndex;
+  StringAttr lastFilename;
   while (numTypesEncoded < typeIds.size() || numAttrsEncoded < attrIds.size()) {
     while (numTypesEncoded < typeIds.size()) {
       size_t offset = typeTable.beginBlob();
@@ -116,10 +120,13 @@ void WriterTables::encodeEntries() {
       size_t offset = attrTable.beginBlob();
       const void *key = attrIds.getKey(numAttrsEncoded++);
       OpLocation loc = OpLocation::getFromInteger(reinterpret_cast<uintptr_t>(key));
-      if (loc.isPacked())
-        writeFileLocationEntry(loc.getFilename(context), loc.getLine(), loc.getColumn(),
-                               attrWriter);
-      else
+      if (loc.isPacked()) {
+        if (loc.getFileIndex() != lastFileIndex) {
+          lastFileIndex = loc.getFileIndex();
+          lastFilename = loc.getFilename(context);
+        }
+        writeFileLocationEntry(lastFilename, loc.getLine(), loc.getColumn(), attrWriter);
+      } else
         writeAttributeEntry(Attribute::getFromOpaquePointer(key), attrWriter);
       attrTable.endBlob(offset);
     }

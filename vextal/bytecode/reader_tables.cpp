@@ -33,8 +33,7 @@ OpLocation ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor
   if (OpLocation packed = OpLocation::getPacked(lastFileIndex, static_cast<unsigned>(line),
                                                 static_cast<unsigned>(column)))
     return packed;
-  return FileLineColLoc(
-      cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column)));
+  return cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column));
 }
 
 LogicalResult ReaderTables::readTables(EncodingReader &reader) {

@@ -101,7 +101,9 @@ private:
   /// vs the id map alone: write 1e4 / 1e6 ops 45.3 / 26.4 -> 40.7 / 31.9 M ops/s
   /// (bench_bytecode); text -> binary of 1e6 ops 308 -> 292 MiB peak (vs-llvm)
   /// File locations are numbered packed (a key with its low bit set, which
-  /// no storage address has), whatever form their holder keeps.
+  /// no storage address has), whatever form their holder keeps; no storage
+  /// is read. vs numbering the attributes: write 1e5 / 1e6 ops
+  /// 2.82 / 31.0 -> 2.47 / 27.2 ms (bench_bytecode)
   uint64_t internPackedLocation(OpLocation loc);
   DenseMap<uint32_t, std::unique_ptr<std::vector<uint32_t>>> lineLocationsByFile;
   uint32_t lineLocationsFile = OpLocation::kNoFileIndex;
@@ -109,6 +111,9 @@ private:
   /// Packed locations the line table does not hold, by word >> 1 (the id
   /// map's pages assume aligned keys).
   DenseMap<uint64_t, uint32_t> otherPackedLocations;
+  /// Whether a location was met far beyond the lines of the table (only
+  /// then may a line's first location have been numbered already).
+  bool hasFarLocations = false;
   DenseMap<const void *, uint64_t> opNameIds;
   std::vector<uint64_t> opNameStrings;
   EncodingWriter typeTable, attrTable;

@@ -167,8 +167,8 @@ public:
 private:
   static constexpr unsigned kIndexBlockBits = 8;
   static constexpr size_t kIndexBlockSize = size_t(1) << kIndexBlockBits;
-  /// As many as packing has room for.
-  static constexpr size_t kMaxIndexedFiles = size_t(1) << 16;
+  static constexpr size_t kMaxIndexedFiles = OpLocation::getNumFileIndices();
+  static_assert(kMaxIndexedFiles % kIndexBlockSize == 0, "whole blocks");
   using IndexBlock = std::array<std::atomic<FileLocationEntry *>, kIndexBlockSize>;
 
   /// Requires `mutex`.

@@ -169,6 +169,8 @@ public:
   /// The index of `filename` for packing, given on first use; kNoFileIndex
   /// once the context has given out every index.
   static uint32_t getFileIndex(StringAttr filename);
+  /// How many file indices a context can give out.
+  static constexpr size_t getNumFileIndices() { return size_t(kFileMask) + 1; }
   /// `loc` packed when it is a file location that fits, else as it is: the
   /// one word each location has (the bytecode writer's key).
   static OpLocation getCanonical(Location loc);
@@ -185,7 +187,8 @@ public:
   /// the context's table, so that it equals FileLineColLoc::get of its parts.
   Location getLocation(VextalContext *ctx) const {
     if (!isPacked())
-      return Location(Attribute::getFromOpaquePointer(reinterpret_cast<const void *>(word)));
+      return Location(
+          Attribute::getFromOpaquePointer(reinterpret_cast<const void *>(uintptr_t(word))));
     return materialize(ctx);
   }
   /// Prints `loc(...)` as Location::print does, without making the attribute.
