@@ -126,8 +126,9 @@ void WriterTables::encodeEntries() {
           lastFilename = loc.getFilename(context);
         }
         writeFileLocationEntry(lastFilename, loc.getLine(), loc.getColumn(), attrWriter);
-      } else
+      } else {
         writeAttributeEntry(Attribute::getFromOpaquePointer(key), attrWriter);
+      }
       attrTable.endBlob(offset);
     }
   }
