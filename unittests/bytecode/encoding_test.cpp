@@ -135,7 +135,7 @@ TEST_F(EncodingTest, SparseArraysRoundTripAndPickTheShorterForm) {
       {{-1, 0, 0, 0, 0, 0, 0, 9}, 5},
   };
   for (const Case &test : cases) {
-    WriterTables tables(6);
+    WriterTables tables(6, ctx.get());
     EncodingWriter out;
     TableWriter writer(tables, out);
     writer.writeSparseArray(test.values);

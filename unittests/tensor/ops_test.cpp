@@ -111,6 +111,26 @@ TEST_F(TensorOpsTest, CreateFunctionsInsertAtTheBuilder) {
   EXPECT_TRUE(failed(cast->fold({Attribute()}, results)));
 }
 
+TEST_F(TensorOpsTest, ParsedImplicitTerminatorTakesTheOpLocation) {
+  // The parse hook builds the yield at the location of the op being parsed,
+  // which the parser holds packed until the hook reads it.
+  OwningOpRef<Operation *> module = parse("func.func @f() {\n"
+                                          "  %g = tensor.generate {\n"
+                                          "  ^bb0(%i: index):\n"
+                                          "  } : tensor<4xf32>\n"
+                                          "  func.return\n"
+                                          "}\n");
+  ASSERT_TRUE(module);
+  Operation *generate = find(module.get(), "tensor.generate");
+  Operation *yield = find(module.get(), "tensor.yield");
+  ASSERT_TRUE(generate && yield);
+  auto loc = dyn_cast<FileLineColLoc>(generate->getLoc());
+  ASSERT_TRUE(loc);
+  EXPECT_EQ(loc.getLine(), 2u);
+  EXPECT_EQ(loc.getColumn(), 3u);
+  EXPECT_EQ(yield->getLoc(), generate->getLoc());
+}
+
 TEST_F(TensorOpsTest, DimSpeculationAndRanges) {
   OwningOpRef<Operation *> module =
       parse("func.func @f(%t: tensor<4x?xf32>, %u: tensor<*xf32>, %i: index) {\n"

@@ -11,6 +11,14 @@
 namespace vextal::detail {
 
 ParseResult Parser::parseLocation(LocationAttr &result) {
+  OpLocation loc;
+  if (parseLocation(loc))
+    return failure();
+  result = loc.getLocation(getContext());
+  return success();
+}
+
+ParseResult Parser::parseLocation(OpLocation &result) {
   consumeToken(); // loc
   if (parseToken(Token::l_paren, "'(' in location"))
     return failure();
@@ -35,7 +43,11 @@ ParseResult Parser::parseLocation(LocationAttr &result) {
     number = static_cast<unsigned>(*value);
     consumeToken();
   }
-  result = FileLineColLoc::get(getContext(), file, numbers[0], numbers[1]);
+  StringAttr fileAttr = StringAttr::get(getContext(), file);
+  // A module printed with its locations costs no location storage either.
+  result = OpLocation::getPacked(OpLocation::getFileIndex(fileAttr), numbers[0], numbers[1]);
+  if (!result)
+    result = FileLineColLoc::get(fileAttr, numbers[0], numbers[1]);
   return parseToken(Token::r_paren, "')' in location");
 }
 
@@ -47,6 +59,12 @@ ParseResult Parser::parseOptionalTrailingLocation(std::optional<Location> &resul
     return failure();
   result = Location(loc);
   return success();
+}
+
+ParseResult Parser::parseOptionalTrailingLocation(OpLocation &result) {
+  if (!getToken().isKeyword("loc"))
+    return success();
+  return parseLocation(result);
 }
 
 } // namespace vextal::detail

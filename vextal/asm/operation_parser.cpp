@@ -805,11 +805,11 @@ ParseResult OperationParser::parseOperation(Block *block) {
                                                    state.meter.getBlockArgumentLevels(op))))
     return failure();
 
-  std::optional<Location> trailing;
+  OpLocation trailing;
   if (parseOptionalTrailingLocation(trailing))
     return failure();
   if (trailing)
-    op->setLoc(*trailing);
+    op->setLoc(trailing);
 
   if (groups.empty())
     return success();
@@ -940,7 +940,7 @@ Operation *OperationParser::createGenericOperation(OperationName name, SMLoc opL
                                                    ArrayRef<Type> results, ArrayRef<Value> operands,
                                                    NamedAttrList &&attributes, Attribute properties,
                                                    SMLoc propertiesLoc, unsigned numRegions) {
-  Location loc = getEncodedSourceLocation(opLoc);
+  OpLocation loc = getPackedSourceLocation(opLoc);
   if (!properties)
     return Operation::create(loc, name, results, operands, std::move(attributes),
                              OpaqueProperties(nullptr), numRegions);
@@ -1036,7 +1036,7 @@ Operation *OperationParser::parseCustomOperation(SMLoc opLoc, ArrayRef<ResultGro
   }
   consumeToken();
 
-  OperationState state(getEncodedSourceLocation(opLoc), *name);
+  OperationState state(DeferredLocation(getContext(), getPackedSourceLocation(opLoc)), *name);
   CustomOpAsmParser asmParser(*this, nameLoc, *name, groups);
   ScopeExit dropRegions([&] {
     for (std::unique_ptr<Region> &region : state.regions)

@@ -38,6 +38,13 @@ Location Parser::getEncodedSourceLocation(SMLoc loc) {
   return FileLineColLoc::get(state.fileName, line, column);
 }
 
+OpLocation Parser::getPackedSourceLocation(SMLoc loc) {
+  auto [line, column] = state.buffer.getLineAndColumn(loc.getPointer());
+  if (OpLocation packed = OpLocation::getPacked(state.fileIndex, line, column))
+    return packed;
+  return FileLineColLoc::get(state.fileName, line, column);
+}
+
 InFlightDiagnostic Parser::emitError(SMLoc loc, StringRef message) {
   if (state.hadError)
     return InFlightDiagnostic();

@@ -73,7 +73,8 @@ private:
 struct ParserState {
   ParserState(const SourceBuffer &buffer, VextalContext *context)
       : buffer(buffer), lex(buffer.getText()), context(context),
-        fileName(StringAttr::get(context, buffer.getName())) {
+        fileName(StringAttr::get(context, buffer.getName())),
+        fileIndex(OpLocation::getFileIndex(fileName)) {
     lex.lexToken(curToken);
   }
   ParserState(const ParserState &) = delete;
@@ -84,6 +85,8 @@ struct ParserState {
   Token curToken;
   VextalContext *context;
   StringAttr fileName;
+  /// The file's index for packed op locations.
+  uint32_t fileIndex;
   /// Current nesting depth of regions, types and attributes (the rule of
   /// vextal/ir/nesting.h; capped, which also keeps hostile input from
   /// exhausting the stack).
@@ -148,6 +151,8 @@ public:
   //===--- Diagnostics ----------------------------------------------------===//
 
   Location getEncodedSourceLocation(SMLoc loc);
+  /// The same, packed when it fits: an op's location costs no storage then.
+  OpLocation getPackedSourceLocation(SMLoc loc);
   /// An error at `loc`; inactive (and silent) after the first error.
   InFlightDiagnostic emitError(SMLoc loc, StringRef message = {});
   InFlightDiagnostic emitError(StringRef message = {}) {
@@ -206,8 +211,12 @@ public:
 
   /// `loc(...)` with `loc` as the current token.
   ParseResult parseLocation(LocationAttr &result);
+  /// The same, a file location packed when it fits.
+  ParseResult parseLocation(OpLocation &result);
   /// A `loc(...)` when one comes next.
   ParseResult parseOptionalTrailingLocation(std::optional<Location> &result);
+  /// An op's `loc(...)` when one comes next (else `result` is left alone).
+  ParseResult parseOptionalTrailingLocation(OpLocation &result);
 
   /// The parsers the context's dialects registered for `keyword`, or null.
   const AttributeKeywordParseFn *lookupAttributeKeywordParser(StringRef keyword) const;

@@ -382,7 +382,11 @@ void OperationPrinter::printResultDefinitions(Operation *op) {
 void OperationPrinter::printFullOp(Operation *op) {
   printResultDefinitions(op);
   printCustomOrGenericOp(op);
-  printOptionalLocationSpecifier(op->getLoc());
+  // Printed as held: a packed location is not made an attribute.
+  if (flags.shouldPrintDebugInfo()) {
+    os << ' ';
+    op->getOpLocation().print(os, op->getContext());
+  }
 }
 
 bool OperationPrinter::printsAsModule(Operation *op) {

@@ -89,13 +89,18 @@ void writeTypeEntry(Type type, TableWriter &writer) {
   }
 }
 
+void writeFileLocationEntry(StringAttr filename, unsigned line, unsigned column,
+                            TableWriter &writer) {
+  writeCode(writer, AttrCode::FileLineColLoc);
+  writer.writeString(filename.getValue());
+  writer.writeVarInt(line);
+  writer.writeVarInt(column);
+}
+
 void writeAttributeEntry(Attribute attr, TableWriter &writer) {
   // Locations first: a file holds one per op.
   if (auto fileLoc = dyn_cast<FileLineColLoc>(attr)) {
-    writeCode(writer, AttrCode::FileLineColLoc);
-    writer.writeString(fileLoc.getFilename().getValue());
-    writer.writeVarInt(fileLoc.getLine());
-    writer.writeVarInt(fileLoc.getColumn());
+    writeFileLocationEntry(fileLoc.getFilename(), fileLoc.getLine(), fileLoc.getColumn(), writer);
   } else if (auto integer = dyn_cast<IntegerAttr>(attr)) {
     writeCode(writer, AttrCode::Integer);
     writer.writeType(integer.getType());

@@ -53,20 +53,20 @@ private:
   /// The rest of an op from its properties on; off the common path, which
   /// has no state to build.
   [[gnu::noinline]] LogicalResult readWithProperties(EncodingReader &reader, Block *block,
-                                                     unsigned depth, Location loc,
+                                                     unsigned depth, OpLocation loc,
                                                      OperationName name, DictionaryAttr attrs,
                                                      uint64_t flags);
   /// Creates the op read so far (`resultTypes`, `operands`), then reads its
   /// regions. Inlined into both callers: it is most of an op's work.
   [[gnu::always_inline]] inline LogicalResult finishOp(EncodingReader &reader, Block *block,
-                                                       unsigned depth, Location loc,
+                                                       unsigned depth, OpLocation loc,
                                                        OperationName name, DictionaryAttr attrs,
                                                        uint64_t flags, OpaqueProperties properties,
                                                        Attribute propertiesAttr);
   /// A region of an op, `isolated` from above or not.
   LogicalResult readRegion(EncodingReader &reader, Region &region, unsigned depth, bool isolated);
   LogicalResult readRegionBlocks(EncodingReader &reader, Region &region, unsigned depth);
-  LogicalResult readLocation(EncodingReader &reader, Location &result) {
+  LogicalResult readLocation(EncodingReader &reader, OpLocation &result) {
     uint64_t index;
     return failure(failed(reader.readVarInt(index)) ||
                    failed(tables.getLocation(reader, index, result)));
@@ -242,7 +242,7 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
   ++readingOp;
   if (depth == 0 && (wrapTopLevel || name.getStringRef() != "builtin.module"))
     depth = 1;
-  Location loc;
+  OpLocation loc;
   if (failed(readLocation(reader, loc)))
     return failure();
   uint64_t flags;
@@ -283,11 +283,11 @@ LogicalResult OpReader::readOp(EncodingReader &reader, Block *block, unsigned de
 }
 
 LogicalResult OpReader::readWithProperties(EncodingReader &reader, Block *block, unsigned depth,
-                                           Location loc, OperationName name, DictionaryAttr attrs,
+                                           OpLocation loc, OperationName name, DictionaryAttr attrs,
                                            uint64_t flags) {
   // What the properties readers fill in; it also owns the record until the
   // op has copied it.
-  OperationState state(loc, name);
+  OperationState state(DeferredLocation(tables.getContext(), loc), name);
   state.types.append(resultTypes.begin(), resultTypes.end());
   state.operands.append(operands.begin(), operands.end());
   if (failed(readProperties(reader, name, state)))
@@ -296,9 +296,10 @@ LogicalResult OpReader::readWithProperties(EncodingReader &reader, Block *block,
                   state.propertiesAttr);
 }
 
-LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned depth, Location loc,
-                                 OperationName name, DictionaryAttr attrs, uint64_t flags,
-                                 OpaqueProperties properties, Attribute propertiesAttr) {
+LogicalResult OpReader::finishOp(EncodingReader &reader, Block *block, unsigned depth,
+                                 OpLocation loc, OperationName name, DictionaryAttr attrs,
+                                 uint64_t flags, OpaqueProperties properties,
+                                 Attribute propertiesAttr) {
   uint64_t numRegions = 0;
   if (flags & OpFlag::kHasRegions) {
     // Each region takes at least its block count.
@@ -418,7 +419,7 @@ LogicalResult OpReader::readRegionBlocks(EncodingReader &reader, Region &region,
     for (uint64_t a = 0; a != numArgs; ++a) {
       uint64_t typeIndex;
       Type type;
-      Location loc;
+      OpLocation loc;
       if (failed(reader.readVarInt(typeIndex)) || failed(tables.getType(reader, typeIndex, type)) ||
           failed(readLocation(reader, loc)))
         return failure();
@@ -426,7 +427,8 @@ LogicalResult OpReader::readRegionBlocks(EncodingReader &reader, Region &region,
       if (mayNestTooDeep(depth) && depth + tables.getMeter().getLevels(type) > kMaxNestingDepth)
         return reader.emitError() << "a block argument nests deeper than " << kMaxNestingDepth
                                   << " levels of regions, types or attributes";
-      if (failed(defineValue(reader, block->addArgument(type, loc))))
+      if (failed(
+              defineValue(reader, block->addArgument(type, loc.getLocation(tables.getContext())))))
         return failure();
     }
     if ((header & 1) && failed(readBlockBody(reader, block, depth)))

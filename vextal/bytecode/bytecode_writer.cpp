@@ -40,8 +40,19 @@ uint64_t WriterTables::internOwnedString(StringRef string) {
   return internStringSlow(ownedStrings.back());
 }
 
-uint64_t WriterTables::internFileLocation(FileLineColLoc loc) {
-  StringAttr file = loc.getFilename();
+uint64_t WriterTables::internLocation(OpLocation loc) {
+  if (!loc.isPacked()) {
+    Location attr = loc.getLocation(context);
+    if (isa<FileLineColLoc>(attr))
+      loc = OpLocation::getCanonical(attr);
+    if (!loc.isPacked())
+      return attrIds.insert(attr.getAsOpaquePointer()).first;
+  }
+  return internPackedLocation(loc);
+}
+
+uint64_t WriterTables::internPackedLocation(OpLocation loc) {
+  uint32_t file = loc.getFileIndex();
   if (file != lineLocationsFile) {
     std::unique_ptr<std::vector<uint32_t>> &lines = lineLocationsByFile[file];
     if (!lines)
@@ -49,27 +60,39 @@ uint64_t WriterTables::internFileLocation(FileLineColLoc loc) {
     lineLocationsFile = file;
     lineLocations = lines.get();
   }
+  auto *key = reinterpret_cast<const void *>(static_cast<uintptr_t>(loc.getAsInteger()));
+  auto lookupOther = [&]() -> uint32_t & {
+    return otherPackedLocations.try_emplace(loc.getAsInteger() >> 1, 0).first->second;
+  };
   // Lines far beyond those seen so far would leave the table mostly empty.
   constexpr size_t kMaxLineJump = size_t(1) << 16;
   size_t line = loc.getLine();
-  const void *key = loc.getAsOpaquePointer();
+  uint32_t *slot = nullptr;
   if (line < lineLocations->size() + kMaxLineJump) {
     if (line >= lineLocations->size())
       lineLocations->resize(line + 1);
-    uint32_t &slot = (*lineLocations)[line];
-    if (slot && attrIds.getKey(slot - 1) == key)
-      return slot - 1;
-    if (!slot) {
+    slot = &(*lineLocations)[line];
+    if (*slot && attrIds.getKey(*slot - 1) == key)
+      return *slot - 1;
+    if (*slot) {
+      // Another column of the line.
+      slot = &lookupOther();
+    } else if (hasFarLocations) {
       // It may have been numbered before the table reached its line.
-      uint64_t id = attrIds.lookup(key);
-      if (id == PointerIdMap::kNotFound)
-        id = attrIds.append(key);
-      // Ids stay below UINT32_MAX (PointerIdMap).
-      slot = static_cast<uint32_t>(id + 1);
-      return id;
+      auto it = otherPackedLocations.find(loc.getAsInteger() >> 1);
+      if (it != otherPackedLocations.end()) {
+        *slot = it->second;
+        return *slot - 1;
+      }
     }
+  } else {
+    hasFarLocations = true;
+    slot = &lookupOther();
   }
-  return attrIds.insert(key).first;
+  if (!*slot)
+    // Ids stay below UINT32_MAX (PointerIdMap).
+    *slot = static_cast<uint32_t>(attrIds.append(key) + 1);
+  return *slot - 1;
 }
 
 uint64_t WriterTables::internOpName(OperationName name) {
@@ -84,6 +107,9 @@ void WriterTables::encodeEntries() {
   TableWriter typeWriter(*this, typeTable);
   TableWriter attrWriter(*this, attrTable);
   // Encoding an entry may intern further entries of either table.
+  // Packed locations mostly share their file.
+  uint32_t lastFileIndex = OpLocation::kNoFileIndex;
+  StringAttr lastFilename;
   while (numTypesEncoded < typeIds.size() || numAttrsEncoded < attrIds.size()) {
     while (numTypesEncoded < typeIds.size()) {
       size_t offset = typeTable.beginBlob();
@@ -92,8 +118,17 @@ void WriterTables::encodeEntries() {
     }
     while (numAttrsEncoded < attrIds.size()) {
       size_t offset = attrTable.beginBlob();
-      writeAttributeEntry(Attribute::getFromOpaquePointer(attrIds.getKey(numAttrsEncoded++)),
-                          attrWriter);
+      const void *key = attrIds.getKey(numAttrsEncoded++);
+      OpLocation loc = OpLocation::getFromInteger(reinterpret_cast<uintptr_t>(key));
+      if (loc.isPacked()) {
+        if (loc.getFileIndex() != lastFileIndex) {
+          lastFileIndex = loc.getFileIndex();
+          lastFilename = loc.getFilename(context);
+        }
+        writeFileLocationEntry(lastFilename, loc.getLine(), loc.getColumn(), attrWriter);
+      } else {
+        writeAttributeEntry(Attribute::getFromOpaquePointer(key), attrWriter);
+      }
       attrTable.endBlob(offset);
     }
   }
@@ -211,7 +246,7 @@ void OpWriter::writeOp(Operation *op) {
     lastNameId = tables.internOpName(name);
   }
   body.writeVarInt(lastNameId);
-  body.writeVarInt(tables.internAttribute(op->getLoc()));
+  body.writeVarInt(tables.internLocation(op->getOpLocation()));
 
   DictionaryAttr attrs = op->getDiscardableAttrDictionary();
   bool hasAttrs = attrs && !attrs.getValue().empty();
@@ -291,7 +326,7 @@ LogicalResult writeBytecodeToFile(Operation *op, raw_ostream &os,
     return op->emitError() << "cannot write bytecode version " << version << " (versions "
                            << kMinVersion << " to " << kCurrentVersion << " are supported)";
 
-  WriterTables tables(version);
+  WriterTables tables(version, op->getContext());
   OpWriter writer(tables, op);
   writer.getBody().writeVarInt(1);
   writer.writeOp(op);

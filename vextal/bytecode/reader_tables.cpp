@@ -12,20 +12,27 @@
 
 namespace vextal::bytecode {
 
-Attribute ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor &cursor) {
+OpLocation ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor &cursor) {
   const uint8_t *pos = span.begin;
   // The code is one byte.
   if (pos == span.end || *pos != static_cast<uint8_t>(AttrCode::FileLineColLoc))
-    return Attribute();
+    return OpLocation();
   ++pos;
   uint64_t file, line, column;
   if (!EncodingReader::decodeVarInt(pos, span.end, file) || file >= strings.size() ||
       !EncodingReader::decodeVarInt(pos, span.end, line) ||
       !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
       line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
-    return Attribute();
+    return OpLocation();
   if (!stringAttrs[file])
     stringAttrs[file] = StringAttr::get(context, strings[file]);
+  if (file != lastFileString) {
+    lastFileString = file;
+    lastFileIndex = OpLocation::getFileIndex(stringAttrs[file]);
+  }
+  if (OpLocation packed = OpLocation::getPacked(lastFileIndex, static_cast<unsigned>(line),
+                                                static_cast<unsigned>(column)))
+    return packed;
   return cursor.get(stringAttrs[file], static_cast<unsigned>(line), static_cast<unsigned>(column));
 }
 
@@ -71,9 +78,10 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
     return failure();
   locations.reserve(count);
   return readEntries(reader, count, attrs, [&](const Span &span) -> Attribute {
-    Attribute loc = decodeFileLocation(span, cursor);
-    locations.push_back(LocationAttr(loc));
-    return loc;
+    OpLocation loc = decodeFileLocation(span, cursor);
+    locations.push_back(loc);
+    // A packed one is decoded again if read as an attribute.
+    return loc.isPacked() ? Attribute() : loc.getLocation(context);
   });
 }
 
@@ -201,7 +209,7 @@ LogicalResult ReaderTables::decodeAttribute(EncodingReader &reader, uint64_t ind
 }
 
 LogicalResult ReaderTables::decodeLocation(EncodingReader &reader, uint64_t index,
-                                           Location &result) {
+                                           OpLocation &result) {
   Attribute attr;
   if (failed(getAttribute(reader, index, attr)))
     return failure();
@@ -209,7 +217,7 @@ LogicalResult ReaderTables::decodeLocation(EncodingReader &reader, uint64_t inde
   if (!loc)
     return reader.emitError() << "expected a location, but got " << attr;
   locations[index] = loc;
-  result = Location(loc);
+  result = loc;
   return success();
 }
 

@@ -3,7 +3,8 @@
 // Internal to the bytecode reader. The tables are located when the file is
 // opened; type and attribute entries are decoded on first use (an entry may
 // reference any other), with cycles and excessive nesting refused. File
-// locations, which refer to no entry and cannot fail, are decoded at once.
+// locations, which refer to no entry and cannot fail, are decoded at once,
+// packed (OpLocation) where they fit.
 //
 //===----------------------------------------------------------------------===//
 
@@ -74,11 +75,11 @@ public:
     return decodeAttribute(reader, index, result);
   }
   /// Attribute `index`, which must be a location.
-  LogicalResult getLocation(EncodingReader &reader, uint64_t index, Location &result) {
+  LogicalResult getLocation(EncodingReader &reader, uint64_t index, OpLocation &result) {
     // Locations are kept apart, so that neither this nor creating the op
     // reads the location itself.
     if (index < attrs.size && locations[index]) {
-      result = Location(locations[index]);
+      result = locations[index];
       return success();
     }
     return decodeLocation(reader, index, result);
@@ -113,12 +114,12 @@ private:
                             DecodeNowFn decodeNow);
   /// A well-formed file location entry, decoded without the general
   /// machinery; null for anything else, which then takes the general path.
-  [[gnu::always_inline]] inline Attribute decodeFileLocation(const Span &span,
-                                                             FileLocationCursor &cursor);
+  [[gnu::always_inline]] inline OpLocation decodeFileLocation(const Span &span,
+                                                              FileLocationCursor &cursor);
   /// The first use of an entry (or a bad index).
   LogicalResult decodeType(EncodingReader &reader, uint64_t index, Type &result);
   LogicalResult decodeAttribute(EncodingReader &reader, uint64_t index, Attribute &result);
-  LogicalResult decodeLocation(EncodingReader &reader, uint64_t index, Location &result);
+  LogicalResult decodeLocation(EncodingReader &reader, uint64_t index, OpLocation &result);
   static void reportIndexPastTable(EncodingReader &reader, const char *kind, uint64_t index,
                                    size_t tableSize);
   /// The shared lazy decoding of a type or attribute entry; `kind` names the
@@ -136,8 +137,12 @@ private:
   std::vector<std::optional<OperationName>> opNames;
   Table<Type> types;
   Table<Attribute> attrs;
-  /// The attributes known to be locations; null for the others.
-  std::vector<LocationAttr> locations;
+  /// The attributes known to be locations; null for the others. A packed
+  /// one's attribute is made only when it is read as an attribute.
+  std::vector<OpLocation> locations;
+  /// The packing index of the file of the last location decoded, by string.
+  uint64_t lastFileString = ~uint64_t(0);
+  uint32_t lastFileIndex = OpLocation::kNoFileIndex;
   unsigned depth = 0;
   NestingMeter meter;
   unsigned maxEntryLevels = 0;

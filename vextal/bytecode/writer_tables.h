@@ -28,7 +28,7 @@ namespace vextal::bytecode {
 
 class WriterTables {
 public:
-  explicit WriterTables(int64_t version) : version(version) {}
+  WriterTables(int64_t version, VextalContext *context) : version(version), context(context) {}
 
   int64_t getVersion() const { return version; }
 
@@ -56,9 +56,12 @@ public:
   }
   uint64_t internAttribute(Attribute attr) {
     if (auto loc = dyn_cast<FileLineColLoc>(attr))
-      return internFileLocation(loc);
+      return internLocation(loc);
     return attrIds.insert(attr.getAsOpaquePointer()).first;
   }
+  /// An op's location as it holds it: a file location, packed or not, is
+  /// one entry.
+  uint64_t internLocation(OpLocation loc);
   /// Room for `count` more attributes (about one location per op).
   void reserveAttributes(size_t count) { attrIds.reserve(count); }
   uint64_t internOpName(OperationName name);
@@ -80,6 +83,8 @@ private:
   uint64_t internStringSlow(StringRef string);
 
   int64_t version;
+  /// Of the packed locations.
+  VextalContext *context;
   StringRef lastString;
   uint64_t lastStringId = 0;
   bool hasLastString = false;
@@ -95,10 +100,20 @@ private:
   /// four bytes a line cost less than the id map's entry per location.
   /// vs the id map alone: write 1e4 / 1e6 ops 45.3 / 26.4 -> 40.7 / 31.9 M ops/s
   /// (bench_bytecode); text -> binary of 1e6 ops 308 -> 292 MiB peak (vs-llvm)
-  uint64_t internFileLocation(FileLineColLoc loc);
-  DenseMap<StringAttr, std::unique_ptr<std::vector<uint32_t>>> lineLocationsByFile;
-  StringAttr lineLocationsFile;
+  /// File locations are numbered packed (a key with its low bit set, which
+  /// no storage address has), whatever form their holder keeps; no storage
+  /// is read. vs numbering the attributes: write 1e5 / 1e6 ops
+  /// 2.82 / 31.0 -> 2.47 / 27.2 ms (bench_bytecode)
+  uint64_t internPackedLocation(OpLocation loc);
+  DenseMap<uint32_t, std::unique_ptr<std::vector<uint32_t>>> lineLocationsByFile;
+  uint32_t lineLocationsFile = OpLocation::kNoFileIndex;
   std::vector<uint32_t> *lineLocations = nullptr;
+  /// Packed locations the line table does not hold, by word >> 1 (the id
+  /// map's pages assume aligned keys).
+  DenseMap<uint64_t, uint32_t> otherPackedLocations;
+  /// Whether a location was met far beyond the lines of the table (only
+  /// then may a line's first location have been numbered already).
+  bool hasFarLocations = false;
   DenseMap<const void *, uint64_t> opNameIds;
   std::vector<uint64_t> opNameStrings;
   EncodingWriter typeTable, attrTable;
@@ -150,6 +165,9 @@ private:
 /// The entry of a type or attribute (builtin_entry_writer.cpp).
 void writeTypeEntry(Type type, TableWriter &writer);
 void writeAttributeEntry(Attribute attr, TableWriter &writer);
+/// The entry of a file location.
+void writeFileLocationEntry(StringAttr filename, unsigned line, unsigned column,
+                            TableWriter &writer);
 
 } // namespace vextal::bytecode
 

@@ -4,6 +4,7 @@
 
 #include "vextal/ir/context_impl.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -41,7 +42,7 @@ struct Directory {
 /// directories and chain heads are published by release stores after
 /// everything they point to is written.
 struct FileLocationEntry {
-  explicit FileLocationEntry(StringAttr filename) : filename(filename) {}
+  FileLocationEntry(StringAttr filename, uint32_t index) : filename(filename), index(index) {}
 
   /// The location when it is its line's head; null sends the caller to the
   /// locked path (which also sees the overflow map).
@@ -111,6 +112,8 @@ struct FileLocationEntry {
   }
 
   StringAttr filename;
+  /// For packing (OpLocation); kNoFileIndex when none was left.
+  const uint32_t index;
   std::atomic<Directory *> directory{nullptr};
   std::mutex mutex;
   std::vector<std::unique_ptr<Directory>> directories;
@@ -129,6 +132,11 @@ struct FileLocationEntry {
 
 class FileLocationTable {
 public:
+  FileLocationTable() {
+    for (std::atomic<IndexBlock *> &block : byIndex)
+      block.store(nullptr, std::memory_order_relaxed);
+  }
+
   FileLocationEntry &getFile(StringAttr filename) {
     // Parsing asks for one file over and over.
     FileLocationEntry *last = lastFile.load(std::memory_order_acquire);
@@ -137,23 +145,58 @@ public:
     std::lock_guard<std::mutex> lock(mutex);
     std::unique_ptr<FileLocationEntry> &entry = files[filename];
     if (!entry)
-      entry = std::make_unique<FileLocationEntry>(filename);
+      entry = createEntry(filename);
     lastFile.store(entry.get(), std::memory_order_release);
     return *entry;
   }
 
+  /// The file of a valid index (one getFile gave out).
+  FileLocationEntry &getFile(uint32_t index) const {
+    IndexBlock *block = byIndex[index >> kIndexBlockBits].load(std::memory_order_acquire);
+    return *(*block)[index & (kIndexBlockSize - 1)].load(std::memory_order_acquire);
+  }
+
   size_t getBytes() {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t total = files.getMemorySize();
+    size_t total = files.getMemorySize() + indexBlocks.size() * sizeof(IndexBlock);
     for (auto &file : files)
       total += file.second->getBytes();
     return total;
   }
 
 private:
+  static constexpr unsigned kIndexBlockBits = 8;
+  static constexpr size_t kIndexBlockSize = size_t(1) << kIndexBlockBits;
+  static constexpr size_t kMaxIndexedFiles = OpLocation::getNumFileIndices();
+  static_assert(kMaxIndexedFiles % kIndexBlockSize == 0, "whole blocks");
+  using IndexBlock = std::array<std::atomic<FileLocationEntry *>, kIndexBlockSize>;
+
+  /// Requires `mutex`.
+  std::unique_ptr<FileLocationEntry> createEntry(StringAttr filename) {
+    if (numIndexed == kMaxIndexedFiles)
+      return std::make_unique<FileLocationEntry>(filename, OpLocation::kNoFileIndex);
+    uint32_t index = numIndexed++;
+    auto entry = std::make_unique<FileLocationEntry>(filename, index);
+    std::atomic<IndexBlock *> &blockSlot = byIndex[index >> kIndexBlockBits];
+    IndexBlock *block = blockSlot.load(std::memory_order_relaxed);
+    if (!block) {
+      indexBlocks.push_back(std::make_unique<IndexBlock>());
+      block = indexBlocks.back().get();
+      for (std::atomic<FileLocationEntry *> &slot : *block)
+        slot.store(nullptr, std::memory_order_relaxed);
+      blockSlot.store(block, std::memory_order_release);
+    }
+    (*block)[index & (kIndexBlockSize - 1)].store(entry.get(), std::memory_order_release);
+    return entry;
+  }
+
   std::atomic<FileLocationEntry *> lastFile{nullptr};
   std::mutex mutex;
   DenseMap<StringAttr, std::unique_ptr<FileLocationEntry>> files;
+  /// The files by index, for unpacking: blocks published by release stores.
+  std::atomic<IndexBlock *> byIndex[kMaxIndexedFiles / kIndexBlockSize];
+  uint32_t numIndexed = 0;
+  std::vector<std::unique_ptr<IndexBlock>> indexBlocks;
 };
 
 void FileLocationTableDeleter::operator()(FileLocationTable *table) const { delete table; }
@@ -164,15 +207,23 @@ std::unique_ptr<FileLocationTable, FileLocationTableDeleter> createFileLocationT
 
 size_t getFileLocationTableBytes(FileLocationTable &table) { return table.getBytes(); }
 
+static FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationEntry &file,
+                                                    StorageUniquer &uniquer, unsigned line,
+                                                    unsigned column) {
+  if (line >= kMaxTableLine)
+    return uniquer.get<FileLineColLocStorage>(
+        FileLineColLoc::getTypeID(), FileLineColLocStorage::KeyTy(file.filename, line, column));
+  if (const FileLineColLocStorage *found = file.find(line, column))
+    return const_cast<FileLineColLocStorage *>(found);
+  return file.getOrCreate(uniquer, line, column);
+}
+
 FileLineColLocStorage *lookupOrCreateFileLoc(FileLocationTable &table, StorageUniquer &uniquer,
                                              StringAttr filename, unsigned line, unsigned column) {
   if (line >= kMaxTableLine)
     return uniquer.get<FileLineColLocStorage>(FileLineColLoc::getTypeID(),
                                               FileLineColLocStorage::KeyTy(filename, line, column));
-  FileLocationEntry &file = table.getFile(filename);
-  if (const FileLineColLocStorage *found = file.find(line, column))
-    return const_cast<FileLineColLocStorage *>(found);
-  return file.getOrCreate(uniquer, line, column);
+  return lookupOrCreateFileLoc(table.getFile(filename), uniquer, line, column);
 }
 } // namespace detail
 
@@ -208,5 +259,32 @@ FileLineColLoc FileLocationCursor::getSlow(StringAttr filename, unsigned line, u
 }
 
 UnknownLoc UnknownLoc::get(VextalContext *ctx) { return ctx->getImpl().unknownLoc; }
+
+//===----------------------------------------------------------------------===//
+// OpLocation
+//===----------------------------------------------------------------------===//
+
+uint32_t OpLocation::getFileIndex(StringAttr filename) {
+  return filename.getContext()->getImpl().fileLocations->getFile(filename).index;
+}
+
+OpLocation OpLocation::getCanonical(Location loc) {
+  auto fileLoc = dyn_cast_or_null<FileLineColLoc>(loc);
+  if (!fileLoc)
+    return loc;
+  OpLocation packed =
+      getPacked(getFileIndex(fileLoc.getFilename()), fileLoc.getLine(), fileLoc.getColumn());
+  return packed ? packed : OpLocation(loc);
+}
+
+StringAttr OpLocation::getFilename(VextalContext *ctx) const {
+  return ctx->getImpl().fileLocations->getFile(getFileIndex()).filename;
+}
+
+Location OpLocation::materialize(VextalContext *ctx) const {
+  detail::VextalContextImpl &impl = ctx->getImpl();
+  return FileLineColLoc(detail::lookupOrCreateFileLoc(
+      impl.fileLocations->getFile(getFileIndex()), impl.attributeUniquer, getLine(), getColumn()));
+}
 
 } // namespace vextal

@@ -142,6 +142,93 @@ inline raw_ostream &operator<<(raw_ostream &os, Location loc) {
   return os;
 }
 
+/// The location word an operation holds: a location attribute, or a file
+/// location packed into the word (file index, line, column; low bit set)
+/// that becomes a FileLineColLoc only when asked for as an attribute. The
+/// parser and the bytecode reader give ops packed locations, so that a
+/// module read from a file costs no location storage (33 -> 0 bytes per
+/// op, bench_op_memory).
+///
+/// Two OpLocations of one file:line:col may differ (one packed, one not):
+/// compare the attributes (`getLocation`), which are uniqued.
+class OpLocation {
+public:
+  static constexpr uint32_t kNoFileIndex = ~uint32_t(0);
+
+  OpLocation() = default;
+  OpLocation(LocationAttr loc) : word(reinterpret_cast<uintptr_t>(loc.getAsOpaquePointer())) {}
+
+  /// file:line:col packed; null when the numbers do not fit or
+  /// `fileIndex` is kNoFileIndex.
+  static OpLocation getPacked(uint32_t fileIndex, unsigned line, unsigned column) {
+    if (fileIndex > kFileMask || line > kLineMask || column > kColumnMask)
+      return OpLocation();
+    return OpLocation(uint64_t(column) << kColumnShift | uint64_t(line) << kLineShift |
+                      uint64_t(fileIndex) << kFileShift | 1);
+  }
+  /// The index of `filename` for packing, given on first use; kNoFileIndex
+  /// once the context has given out every index.
+  static uint32_t getFileIndex(StringAttr filename);
+  /// How many file indices a context can give out.
+  static constexpr size_t getNumFileIndices() { return size_t(kFileMask) + 1; }
+  /// `loc` packed when it is a file location that fits, else as it is: the
+  /// one word each location has (the bytecode writer's key).
+  static OpLocation getCanonical(Location loc);
+
+  explicit operator bool() const { return word != 0; }
+  bool isPacked() const { return word & 1; }
+  /// Of a packed location.
+  uint32_t getFileIndex() const { return uint32_t(word >> kFileShift) & kFileMask; }
+  unsigned getLine() const { return unsigned(word >> kLineShift) & kLineMask; }
+  unsigned getColumn() const { return unsigned(word >> kColumnShift) & kColumnMask; }
+  StringAttr getFilename(VextalContext *ctx) const;
+
+  /// The location as an attribute; a packed one is looked up (or made) in
+  /// the context's table, so that it equals FileLineColLoc::get of its parts.
+  Location getLocation(VextalContext *ctx) const {
+    if (!isPacked())
+      return Location(
+          Attribute::getFromOpaquePointer(reinterpret_cast<const void *>(uintptr_t(word))));
+    return materialize(ctx);
+  }
+  /// Prints `loc(...)` as Location::print does, without making the attribute.
+  void print(raw_ostream &os, VextalContext *ctx) const;
+
+  uint64_t getAsInteger() const { return word; }
+  static OpLocation getFromInteger(uint64_t word) { return OpLocation(word); }
+
+private:
+  explicit OpLocation(uint64_t word) : word(word) {}
+  Location materialize(VextalContext *ctx) const;
+
+  static constexpr unsigned kFileShift = 1, kFileBits = 16;
+  static constexpr unsigned kLineShift = kFileShift + kFileBits, kLineBits = 26;
+  static constexpr unsigned kColumnShift = kLineShift + kLineBits, kColumnBits = 64 - kColumnShift;
+  static constexpr uint32_t kFileMask = (1u << kFileBits) - 1;
+  static constexpr uint32_t kLineMask = (1u << kLineBits) - 1;
+  static constexpr uint32_t kColumnMask = (1u << kColumnBits) - 1;
+
+  uint64_t word = 0;
+};
+static_assert(sizeof(void *) <= sizeof(uint64_t), "a location word holds a pointer");
+
+/// The location of an operation being built: an OpLocation with its
+/// context, made an attribute only where it is read as a Location (a parse
+/// hook building a terminator at it, say).
+class DeferredLocation {
+public:
+  DeferredLocation(LocationAttr loc) : context(loc ? loc.getContext() : nullptr), loc(loc) {}
+  DeferredLocation(VextalContext *context, OpLocation loc) : context(context), loc(loc) {}
+
+  operator Location() const { return loc.getLocation(context); }
+  VextalContext *getContext() const { return context; }
+  OpLocation getOpLocation() const { return loc; }
+
+private:
+  VextalContext *context;
+  OpLocation loc;
+};
+
 } // namespace vextal
 
 #endif // VEXTAL_IR_LOCATION_H

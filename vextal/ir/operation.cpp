@@ -23,7 +23,7 @@ inline size_t Operation::resultPrefixSize(unsigned numResults) {
   return computeAllocationSize(numResults, 0, 0, 0, false) - sizeof(Operation);
 }
 
-inline Operation::Operation(Location location, OperationName name, unsigned numResults,
+inline Operation::Operation(OpLocation location, OperationName name, unsigned numResults,
                             unsigned numRegions, unsigned inlineOperandCapacity,
                             bool hasOperandStorage, unsigned propertiesWords, DictionaryAttr attrs)
     : location(location), name(name), attrs(attrs), numResults(numResults),
@@ -32,7 +32,7 @@ inline Operation::Operation(Location location, OperationName name, unsigned numR
 
 Operation::~Operation() = default;
 
-Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
+Operation *Operation::create(OpLocation location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, NamedAttrList &&attributes,
                              OpaqueProperties properties, unsigned numRegions) {
   // Inherent attributes of an op with properties go to the record; they are
@@ -42,7 +42,7 @@ Operation *Operation::create(Location location, OperationName name, TypeRange re
 }
 
 template <typename TypesT, typename ValuesT>
-inline Operation *Operation::createImpl(Location location, OperationName name,
+inline Operation *Operation::createImpl(OpLocation location, OperationName name,
                                         const TypesT &resultTypes, const ValuesT &operands,
                                         DictionaryAttr attributes, OpaqueProperties properties,
                                         unsigned numRegions) {
@@ -103,13 +103,13 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
   return op;
 }
 
-Operation *Operation::create(Location location, OperationName name, TypeRange resultTypes,
+Operation *Operation::create(OpLocation location, OperationName name, TypeRange resultTypes,
                              ValueRange operands, DictionaryAttr attributes,
                              OpaqueProperties properties, unsigned numRegions) {
   return createImpl(location, name, resultTypes, operands, attributes, properties, numRegions);
 }
 
-Operation *Operation::createFromArrays(Location location, OperationName name,
+Operation *Operation::createFromArrays(OpLocation location, OperationName name,
                                        ArrayRef<Type> resultTypes, ArrayRef<Value> operands,
                                        DictionaryAttr attributes, OpaqueProperties properties,
                                        unsigned numRegions) {
@@ -118,7 +118,7 @@ Operation *Operation::createFromArrays(Location location, OperationName name,
 
 Operation *Operation::create(OperationState &state) {
   Operation *op =
-      createFromArrays(state.location, state.name, state.types, state.operands,
+      createFromArrays(state.location.getOpLocation(), state.name, state.types, state.operands,
                        state.attributes.getDictionary(state.getContext()), state.getRawProperties(),
                        static_cast<unsigned>(state.regions.size()));
   if (state.propertiesAttr) {
@@ -531,7 +531,7 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
     operands.push_back(mapper.lookupOrDefault(operand));
   SmallVector<Type, 4> resultTypes(getResultTypes().begin(), getResultTypes().end());
   Operation *newOp =
-      create(getLoc(), name, resultTypes, operands, attrs, getPropertiesStorage(), numRegions);
+      create(location, name, resultTypes, operands, attrs, getPropertiesStorage(), numRegions);
   mapper.map(this, newOp);
   for (unsigned i = 0; i != numResults; ++i)
     mapper.map(getResult(i), newOp->getResult(i));

@@ -74,15 +74,15 @@ public:
   /// Creates an operation. Attributes named by the registration as inherent
   /// move into the properties record when the op has one; `properties`, when
   /// given, initialises the record (copied).
-  static Operation *create(Location location, OperationName name, TypeRange resultTypes,
+  static Operation *create(OpLocation location, OperationName name, TypeRange resultTypes,
                            ValueRange operands, NamedAttrList &&attributes,
                            OpaqueProperties properties, unsigned numRegions);
-  static Operation *create(Location location, OperationName name, TypeRange resultTypes,
+  static Operation *create(OpLocation location, OperationName name, TypeRange resultTypes,
                            ValueRange operands, DictionaryAttr attributes,
                            OpaqueProperties properties, unsigned numRegions);
   /// The same from plain arrays, as readers collect an op's types and
   /// operands: elements are read without the ranges' dispatch.
-  static Operation *createFromArrays(Location location, OperationName name,
+  static Operation *createFromArrays(OpLocation location, OperationName name,
                                      ArrayRef<Type> resultTypes, ArrayRef<Value> operands,
                                      DictionaryAttr attributes, OpaqueProperties properties,
                                      unsigned numRegions);
@@ -104,8 +104,11 @@ public:
   Dialect *getDialect() const { return name.getDialect(); }
   /// From the name, whose record is in cache more often than the location.
   VextalContext *getContext() const { return name.getContext(); }
-  Location getLoc() const { return location; }
-  void setLoc(Location loc) { location = loc; }
+  /// A packed location is made an attribute here (a lookup in the context).
+  Location getLoc() const { return location.getLocation(getContext()); }
+  void setLoc(OpLocation loc) { location = loc; }
+  /// The location as held, for readers and writers that keep it packed.
+  OpLocation getOpLocation() const { return location; }
 
   Block *getBlock() const { return block; }
   Region *getParentRegion() const;
@@ -281,7 +284,7 @@ public:
   // Block list hooks.
   template <typename TypesT, typename ValuesT>
   [[gnu::always_inline]] static inline Operation *
-  createImpl(Location location, OperationName name, const TypesT &resultTypes,
+  createImpl(OpLocation location, OperationName name, const TypesT &resultTypes,
              const ValuesT &operands, DictionaryAttr attributes, OpaqueProperties properties,
              unsigned numRegions);
   static void listAdded(Block *block, Operation *op);
@@ -292,7 +295,7 @@ public:
   static constexpr uint32_t kOrderStride = 5;
 
 private:
-  Operation(Location location, OperationName name, unsigned numResults, unsigned numRegions,
+  Operation(OpLocation location, OperationName name, unsigned numResults, unsigned numRegions,
             unsigned inlineOperandCapacity, bool hasOperandStorage, unsigned propertiesWords,
             DictionaryAttr attrs);
   ~Operation();
@@ -328,7 +331,7 @@ private:
   friend class OpOperand;
 
   Block *block = nullptr;
-  Location location;
+  OpLocation location;
   OperationName name;
   DictionaryAttr attrs;
   uint32_t orderIndex = kInvalidOrderIndex;

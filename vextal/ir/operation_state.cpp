@@ -4,13 +4,13 @@
 
 using namespace vextal;
 
-OperationState::OperationState(Location location, OperationName name)
+OperationState::OperationState(DeferredLocation location, OperationName name)
     : location(location), name(name) {}
 
-OperationState::OperationState(Location location, StringRef name)
+OperationState::OperationState(DeferredLocation location, StringRef name)
     : location(location), name(name, location.getContext()) {}
 
-OperationState::OperationState(Location location, OperationName name, ValueRange operands,
+OperationState::OperationState(DeferredLocation location, OperationName name, ValueRange operands,
                                TypeRange types, ArrayRef<NamedAttribute> attributes)
     : location(location), name(name) {
   addOperands(operands);

@@ -24,7 +24,8 @@ namespace vextal {
 
 class OperationState {
 public:
-  Location location;
+  /// Kept packed until read as a Location.
+  DeferredLocation location;
   OperationName name;
   SmallVector<Value, 4> operands;
   SmallVector<Type, 4> types;
@@ -33,10 +34,10 @@ public:
   /// A properties dictionary from the generic form, converted at creation.
   Attribute propertiesAttr;
 
-  OperationState(Location location, OperationName name);
-  OperationState(Location location, StringRef name);
-  OperationState(Location location, OperationName name, ValueRange operands, TypeRange types,
-                 ArrayRef<NamedAttribute> attributes = {});
+  OperationState(DeferredLocation location, OperationName name);
+  OperationState(DeferredLocation location, StringRef name);
+  OperationState(DeferredLocation location, OperationName name, ValueRange operands,
+                 TypeRange types, ArrayRef<NamedAttribute> attributes = {});
   ~OperationState();
   OperationState(const OperationState &) = delete;
   OperationState &operator=(const OperationState &) = delete;

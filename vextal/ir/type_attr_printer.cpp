@@ -405,12 +405,26 @@ void Attribute::dump() const {
 // Locations
 //===----------------------------------------------------------------------===//
 
-void Location::print(raw_ostream &os) const {
+static void printFileLineCol(raw_ostream &os, StringAttr filename, unsigned line, unsigned column) {
   os << "loc(";
+  printEscapedString(os, filename.getValue());
+  os << ':' << line << ':' << column << ')';
+}
+
+void OpLocation::print(raw_ostream &os, VextalContext *ctx) const {
+  if (isPacked())
+    printFileLineCol(os, getFilename(ctx), getLine(), getColumn());
+  else
+    getLocation(ctx).print(os);
+}
+
+void Location::print(raw_ostream &os) const {
   if (auto fileLoc = dyn_cast<FileLineColLoc>(*this)) {
-    printEscapedString(os, fileLoc.getFilename().getValue());
-    os << ':' << fileLoc.getLine() << ':' << fileLoc.getColumn();
-  } else if (isa<UnknownLoc>(*this)) {
+    printFileLineCol(os, fileLoc.getFilename(), fileLoc.getLine(), fileLoc.getColumn());
+    return;
+  }
+  os << "loc(";
+  if (isa<UnknownLoc>(*this)) {
     os << "unknown";
   } else if (!printExternalAttribute(*this, os, false)) {
     os << "<<unknown location>>";

@@ -2,6 +2,9 @@
 
 #include "parser_test_utils.h"
 
+#include "vextal/ir/context_impl.h"
+
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,59 @@ TEST_F(LocationTest, ThreadsGetTheSameLocations) {
   for (unsigned t = 2; t < kThreads; ++t)
     EXPECT_EQ(seen[t], seen[t % 2]);
   EXPECT_NE(seen[0], seen[1]);
+}
+
+TEST_F(LocationTest, ParsedOpsHoldTheirLocationsPacked) {
+  // Generic and custom ops, two on one line, one given its own location, and
+  // one past the columns a packed location holds.
+  std::string text = "\"test.op\"() : () -> ()\n"
+                     "  ptest.small 3 (1)  \"test.op\"() : () -> ()\n"
+                     "\"test.op\"() : () -> () loc(\"elsewhere.vx\":4:2)\n" +
+                     std::string(1u << 21, ' ') + "ptest.small 4 (1)\n";
+  OwningOpRef<Operation *> module = parse(text);
+  ASSERT_TRUE(module);
+  struct Expected {
+    const char *file;
+    unsigned line, column;
+    bool packed;
+  } expected[] = {{"input.vx", 1, 1, true},
+                  {"input.vx", 2, 3, true},
+                  {"input.vx", 2, 22, true},
+                  {"elsewhere.vx", 4, 2, true},
+                  {"input.vx", 4, (1u << 21) + 1, false}};
+  Block &body = module->getRegion(0).front();
+  ASSERT_EQ(body.getOperations().size(), std::size(expected));
+  auto it = body.begin();
+  for (const Expected &e : expected) {
+    Operation &op = *it++;
+    SCOPED_TRACE(std::to_string(e.line) + ":" + std::to_string(e.column));
+    EXPECT_EQ(op.getOpLocation().isPacked(), e.packed);
+    EXPECT_EQ(op.getLoc(), FileLineColLoc::get(&ctx, e.file, e.line, e.column));
+  }
+}
+
+TEST_F(LocationTest, ParsedOpsAddNoLocationStorage) {
+  // Measured as the difference between two sizes of module, so that what a
+  // parse makes once (the file's entry, the module) cancels out.
+  auto locationBytes = [](unsigned numOps) {
+    VextalContext context;
+    context.getOrLoadDialect<ptest::PTestDialect>();
+    context.allowUnregisteredDialects(true);
+    std::string text;
+    // Given locations too, as a module printed with its locations has.
+    for (unsigned i = 0; i < numOps; ++i)
+      text += i % 2 ? "ptest.small 1 (1) loc(\"given.vx\":" + std::to_string(i) + ":5)\n"
+                    : "  ptest.small 2 (1)  \"test.op\"() : () -> ()\n";
+    detail::ContextMemoryUse before = detail::getContextMemoryUse(&context);
+    OwningOpRef<Operation *> module =
+        parseSourceString(text, ParserConfig(&context, false), "input.vx");
+    EXPECT_TRUE(module);
+    detail::ContextMemoryUse after = detail::getContextMemoryUse(&context);
+    return (after.attributes - before.attributes) +
+           (after.fileLocationTable - before.fileLocationTable);
+  };
+  size_t small = locationBytes(1000), large = locationBytes(4000);
+  EXPECT_LT(large - small, 3000u) << small << " bytes for 1000 lines, " << large << " for 4000";
 }
 
 } // namespace
