@@ -25,10 +25,12 @@ inline size_t Operation::resultPrefixSize(unsigned numResults) {
 
 inline Operation::Operation(Location location, OperationName name, unsigned numResults,
                             unsigned numRegions, unsigned inlineOperandCapacity,
-                            bool hasOperandStorage, unsigned propertiesWords, DictionaryAttr attrs)
+                            bool hasOperandStorage, PropertiesPlace propertiesPlace,
+                            DictionaryAttr attrs)
     : location(location), name(name), attrs(attrs), numResults(numResults),
       inlineOperandCapacity(inlineOperandCapacity), hasOperandStorage(hasOperandStorage),
-      numRegions(numRegions), propertiesWords(propertiesWords) {}
+      numRegions(static_cast<uint16_t>(numRegions)),
+      propertiesPlace(propertiesPlace), inlineProperties{} {}
 
 Operation::~Operation() = default;
 
@@ -53,24 +55,25 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
   auto numOperands = static_cast<unsigned>(operands.size());
   if (numRegions >= (1u << 16))
     report_fatal_error("too many regions on one operation");
-  int propertiesBytes = name.getOpPropertyByteSize();
-  size_t propertiesWords = (static_cast<size_t>(propertiesBytes) + 7) / 8;
-  if (propertiesWords >= (1u << 16))
-    report_fatal_error("operation properties record is too large");
+  auto propertiesBytes = static_cast<size_t>(name.getOpPropertyByteSize());
+  PropertiesPlace propertiesPlace = propertiesBytes == 0 ? PropertiesPlace::None
+                                    : propertiesBytes <= kHeaderPropertiesBytes
+                                        ? PropertiesPlace::InHeader
+                                        : PropertiesPlace::Trailing;
   // Ops that can never have operands skip the operand storage.
   bool needsOperandStorage =
       numOperands != 0 || !name.isRegistered() || !name.hasTrait<OpTrait::ZeroOperands>();
 
   size_t prefix = resultPrefixSize(numResults);
-  size_t total = computeAllocationSize(numResults, numOperands, numRegions, propertiesWords * 8,
-                                       needsOperandStorage);
+  size_t total =
+      computeAllocationSize(numResults, numOperands, numRegions,
+                            getTrailingPropertiesBytes(propertiesPlace, name), needsOperandStorage);
   char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
   if (!attributes)
     attributes = DictionaryAttr::get(context);
 
-  auto *op = ::new (memory + prefix)
-      Operation(location, name, numResults, numRegions, numOperands, needsOperandStorage,
-                static_cast<unsigned>(propertiesWords), attributes);
+  auto *op = ::new (memory + prefix) Operation(location, name, numResults, numRegions, numOperands,
+                                               needsOperandStorage, propertiesPlace, attributes);
 
   // Results.
   for (unsigned i = 0; i != numResults; ++i) {
@@ -95,8 +98,8 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
     ::new (&regions[i]) Region(op);
 
   // Properties, then the inherent attributes given in the dictionary.
-  if (propertiesWords) {
-    name.initOpProperties(op->getPropertiesPtr(), properties);
+  if (propertiesPlace != PropertiesPlace::None) {
+    name.initOpProperties(op->getPropertiesStorage(), properties);
     if (!attributes.empty())
       op->setAttrs(attributes);
   }
@@ -146,16 +149,17 @@ void Operation::destroy() {
     if (storage.isDynamic)
       std::free(storage.getOperands());
   }
-  if (propertiesWords)
-    name.destroyOpProperties(getPropertiesPtr());
+  if (hasProperties())
+    name.destroyOpProperties(getPropertiesStorage());
   for (unsigned i = 0; i != numResults; ++i) {
     OpResult result = getResult(i);
     // Remaining users (when a whole region is torn down) keep a null operand.
     result.dropAllUses();
   }
   char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
-  size_t total = computeAllocationSize(numResults, inlineOperandCapacity, numRegions,
-                                       size_t(propertiesWords) * 8, hasOperandStorage);
+  size_t total =
+      computeAllocationSize(numResults, inlineOperandCapacity, numRegions,
+                            getTrailingPropertiesBytes(propertiesPlace, name), hasOperandStorage);
   detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
   this->~Operation();
   allocator.deallocate(memory, total);
@@ -370,18 +374,18 @@ void Operation::eraseOperands(unsigned index, unsigned length) {
 //===----------------------------------------------------------------------===//
 
 std::optional<Attribute> Operation::getInherentAttr(StringRef attrName) {
-  if (!propertiesWords)
+  if (!hasProperties())
     return std::nullopt;
   return name.getImpl()->getInherentAttr(this, attrName);
 }
 
 void Operation::setInherentAttr(StringRef attrName, Attribute value) {
-  if (propertiesWords)
+  if (hasProperties())
     name.getImpl()->setInherentAttr(this, attrName, value);
 }
 
 Attribute Operation::getAttr(StringRef attrName) const {
-  if (propertiesWords)
+  if (hasProperties())
     if (std::optional<Attribute> inherent =
             name.getImpl()->getInherentAttr(const_cast<Operation *>(this), attrName))
       return *inherent;
@@ -389,7 +393,7 @@ Attribute Operation::getAttr(StringRef attrName) const {
 }
 
 void Operation::setAttr(StringRef attrName, Attribute value) {
-  if (propertiesWords && getInherentAttr(attrName)) {
+  if (hasProperties() && getInherentAttr(attrName)) {
     setInherentAttr(attrName, value);
     return;
   }
@@ -412,7 +416,7 @@ Attribute Operation::removeDiscardableAttr(StringRef attrName) {
 }
 
 Attribute Operation::removeAttr(StringRef attrName) {
-  if (propertiesWords)
+  if (hasProperties())
     if (std::optional<Attribute> inherent = getInherentAttr(attrName)) {
       setInherentAttr(attrName, Attribute());
       return *inherent;
@@ -421,7 +425,7 @@ Attribute Operation::removeAttr(StringRef attrName) {
 }
 
 void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
-  if (!propertiesWords) {
+  if (!hasProperties()) {
     attrs = DictionaryAttr::get(getContext(), newAttrs);
     return;
   }
@@ -436,7 +440,7 @@ void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
 }
 
 void Operation::setAttrs(DictionaryAttr newAttrs) {
-  if (!propertiesWords) {
+  if (!hasProperties()) {
     attrs = newAttrs ? newAttrs : DictionaryAttr::get(getContext());
     return;
   }
@@ -446,7 +450,7 @@ void Operation::setAttrs(DictionaryAttr newAttrs) {
 void Operation::setAttrs(ArrayRef<NamedAttribute> newAttrs) { setAttrsImpl(newAttrs); }
 
 Attribute Operation::getPropertiesAsAttribute() {
-  if (!propertiesWords)
+  if (!hasProperties())
     return Attribute();
   return name.getImpl()->getPropertiesAsAttr(this);
 }
@@ -456,12 +460,12 @@ LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn 
 }
 
 void Operation::copyProperties(OpaqueProperties rhs) {
-  if (propertiesWords)
+  if (hasProperties())
     name.copyOpProperties(getPropertiesStorage(), rhs);
 }
 
 hash_code Operation::hashProperties() {
-  if (!propertiesWords)
+  if (!hasProperties())
     return hash_code(0);
   return name.hashOpProperties(getPropertiesStorage());
 }

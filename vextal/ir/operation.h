@@ -9,7 +9,8 @@
 // storage kind), later results 24. Operands are OpOperand slots with
 // intrusive use-list links; when operands are added beyond the inline
 // capacity they move to a heap array. The properties record is sized by the
-// registration hook getOpPropertyByteSize and managed through the hooks.
+// registration hook getOpPropertyByteSize and managed through the hooks; a
+// record of one byte (unit attributes kept as bits) lives in the header.
 //
 //===----------------------------------------------------------------------===//
 
@@ -209,9 +210,15 @@ public:
   //===--- Properties -----------------------------------------------------===//
   /// The properties record (null view when the op has none).
   OpaqueProperties getPropertiesStorage() const {
-    return propertiesWords ? OpaqueProperties(getPropertiesPtr()) : OpaqueProperties(nullptr);
+    if (propertiesPlace == PropertiesPlace::InHeader)
+      return OpaqueProperties(const_cast<unsigned char *>(inlineProperties));
+    return propertiesPlace == PropertiesPlace::Trailing ? OpaqueProperties(getPropertiesPtr())
+                                                        : OpaqueProperties(nullptr);
   }
-  size_t getPropertiesStorageSize() const { return size_t(propertiesWords) * 8; }
+  /// The bytes of the properties record (0 without one).
+  size_t getPropertiesStorageSize() const {
+    return hasProperties() ? size_t(name.getOpPropertyByteSize()) : 0;
+  }
   template <typename T> T &getOrCreateProperties() { return *getPropertiesStorage().as<T *>(); }
   /// The record as a dictionary attribute (null without properties).
   Attribute getPropertiesAsAttribute();
@@ -290,10 +297,15 @@ public:
 
   static constexpr uint32_t kInvalidOrderIndex = ~uint32_t(0);
   static constexpr uint32_t kOrderStride = 5;
+  /// Properties records up to this size live in the operation header.
+  static constexpr size_t kHeaderPropertiesBytes = 1;
 
 private:
+  /// Where the properties record is.
+  enum class PropertiesPlace : uint8_t { None, InHeader, Trailing };
+
   Operation(Location location, OperationName name, unsigned numResults, unsigned numRegions,
-            unsigned inlineOperandCapacity, bool hasOperandStorage, unsigned propertiesWords,
+            unsigned inlineOperandCapacity, bool hasOperandStorage, PropertiesPlace propertiesPlace,
             DictionaryAttr attrs);
   ~Operation();
   Operation(const Operation &) = delete;
@@ -315,8 +327,14 @@ private:
            detail::OperandStorage::getInlineBytes(inlineOperandCapacity);
     return reinterpret_cast<Region *>(p);
   }
+  /// The record after the regions (PropertiesPlace::Trailing).
   void *getPropertiesPtr() const {
     return reinterpret_cast<char *>(getRegionsPtr()) + size_t(numRegions) * sizeof(Region);
+  }
+  bool hasProperties() const { return propertiesPlace != PropertiesPlace::None; }
+  /// The bytes the record takes after the regions.
+  static size_t getTrailingPropertiesBytes(PropertiesPlace place, OperationName name) {
+    return place == PropertiesPlace::Trailing ? size_t(name.getOpPropertyByteSize()) : 0;
   }
   /// Makes room for `extra` more operands.
   void growOperandStorage(unsigned extra);
@@ -335,8 +353,11 @@ private:
   uint32_t numResults;
   uint32_t inlineOperandCapacity : 31;
   uint32_t hasOperandStorage : 1;
-  uint32_t numRegions : 16;
-  uint32_t propertiesWords : 16;
+  uint16_t numRegions;
+  PropertiesPlace propertiesPlace;
+  /// The record when it fits (unit attributes as bits: 16 fewer bytes per
+  /// arith.addi, 168 -> 152).
+  alignas(1) unsigned char inlineProperties[kHeaderPropertiesBytes];
 };
 
 static_assert(sizeof(Operation) == 64, "keep the operation header at one cache line");
