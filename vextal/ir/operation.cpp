@@ -24,13 +24,13 @@ inline size_t Operation::resultPrefixSize(unsigned numResults) {
 }
 
 inline Operation::Operation(Location location, OperationName name, unsigned numResults,
-                            unsigned numRegions, unsigned inlineOperandCapacity,
-                            bool hasOperandStorage, PropertiesPlace propertiesPlace,
-                            DictionaryAttr attrs)
+                            unsigned numRegions, unsigned numOperands, bool hasOperandStorage,
+                            PropertiesPlace propertiesPlace, DictionaryAttr attrs)
     : location(location), name(name), attrs(attrs), numResults(numResults),
-      inlineOperandCapacity(inlineOperandCapacity), hasOperandStorage(hasOperandStorage),
+      numOperands(numOperands), hasOperandStorage(hasOperandStorage),
       numRegions(static_cast<uint16_t>(numRegions)),
-      propertiesPlace(propertiesPlace), inlineProperties{} {}
+      propertiesPlace(static_cast<uint8_t>(propertiesPlace)),
+      operandsPlace(static_cast<uint8_t>(OperandsPlace::Inline)), inlineProperties{} {}
 
 Operation::~Operation() = default;
 
@@ -55,6 +55,8 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
   auto numOperands = static_cast<unsigned>(operands.size());
   if (numRegions >= (1u << 16))
     report_fatal_error("too many regions on one operation");
+  if (numOperands >= (1u << 31))
+    report_fatal_error("too many operands on one operation");
   auto propertiesBytes = static_cast<size_t>(name.getOpPropertyByteSize());
   PropertiesPlace propertiesPlace = propertiesBytes == 0 ? PropertiesPlace::None
                                     : propertiesBytes <= kHeaderPropertiesBytes
@@ -86,8 +88,7 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
 
   // Operands.
   if (needsOperandStorage) {
-    auto *storage = ::new (op->trailing()) detail::OperandStorage(numOperands, numOperands);
-    OpOperand *slots = storage->getOperands();
+    auto *slots = reinterpret_cast<OpOperand *>(op->trailing());
     for (unsigned i = 0; i != numOperands; ++i)
       ::new (&slots[i]) OpOperand(op, operands[i]);
   }
@@ -142,24 +143,27 @@ void Operation::destroy() {
   // this op's results (those were checked by erase).
   for (Region &region : getRegions())
     region.~Region();
+  // Both are found through the inline capacity, which a heap array's head
+  // holds: read them before it is freed.
+  unsigned inlineCapacity = hasOperandStorage ? getInlineOperandCapacity() : 0;
+  OpaqueProperties properties = getPropertiesStorage();
   if (hasOperandStorage) {
-    detail::OperandStorage &storage = getOperandStorage();
     for (OpOperand &operand : getOpOperands())
       operand.~OpOperand();
-    if (storage.isDynamic)
-      std::free(storage.getOperands());
+    if (getOperandsPlace() == OperandsPlace::Heap)
+      std::free(getHeapOperands());
   }
-  if (hasProperties())
-    name.destroyOpProperties(getPropertiesStorage());
+  if (properties)
+    name.destroyOpProperties(properties);
   for (unsigned i = 0; i != numResults; ++i) {
     OpResult result = getResult(i);
     // Remaining users (when a whole region is torn down) keep a null operand.
     result.dropAllUses();
   }
   char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
-  size_t total =
-      computeAllocationSize(numResults, inlineOperandCapacity, numRegions,
-                            getTrailingPropertiesBytes(propertiesPlace, name), hasOperandStorage);
+  size_t total = computeAllocationSize(numResults, inlineCapacity, numRegions,
+                                       getTrailingPropertiesBytes(getPropertiesPlace(), name),
+                                       hasOperandStorage);
   detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
   this->~Operation();
   allocator.deallocate(memory, total);
@@ -291,29 +295,66 @@ SmallVector<Operation *, 4> Operation::getUsers() const {
 // Operands
 //===----------------------------------------------------------------------===//
 
+unsigned Operation::getInlineOperandCapacity() const {
+  switch (getOperandsPlace()) {
+  case OperandsPlace::Inline:
+    return numOperands;
+  case OperandsPlace::InlineWithRoom: {
+    uint32_t capacity;
+    std::memcpy(&capacity, reinterpret_cast<OpOperand *>(trailing()) + numOperands,
+                sizeof(capacity));
+    return capacity;
+  }
+  case OperandsPlace::Heap:
+    return getHeapOperands()->inlineCapacity;
+  }
+  return 0;
+}
+
+void Operation::noteInlineOperandCapacity(unsigned capacity) {
+  if (getOperandsPlace() == OperandsPlace::Heap)
+    return;
+  if (numOperands == capacity) {
+    operandsPlace = static_cast<uint8_t>(OperandsPlace::Inline);
+    return;
+  }
+  // The first free slot keeps the capacity.
+  auto capacityWord = static_cast<uint32_t>(capacity);
+  std::memcpy(static_cast<void *>(reinterpret_cast<OpOperand *>(trailing()) + numOperands),
+              &capacityWord, sizeof(capacityWord));
+  operandsPlace = static_cast<uint8_t>(OperandsPlace::InlineWithRoom);
+}
+
 void Operation::growOperandStorage(unsigned extra) {
   assert(hasOperandStorage && "operation cannot hold operands");
-  detail::OperandStorage &storage = getOperandStorage();
-  uint64_t needed = uint64_t(storage.numOperands) + extra;
-  if (needed <= storage.capacity)
+  uint64_t needed = uint64_t(numOperands) + extra;
+  bool onHeap = getOperandsPlace() == OperandsPlace::Heap;
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  unsigned capacity = onHeap ? getHeapOperands()->capacity : inlineCapacity;
+  if (needed <= capacity)
     return;
   if (needed >= (1u << 31))
     report_fatal_error("too many operands on one operation");
-  uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(storage.capacity) * 2);
+  uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(capacity) * 2);
   if (newCapacity >= (1u << 31))
     newCapacity = needed;
-  auto *newOperands = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
-  if (!newOperands)
+  auto *heap = static_cast<detail::HeapOperands *>(
+      std::malloc(sizeof(detail::HeapOperands) + newCapacity * sizeof(OpOperand)));
+  if (!heap)
     report_fatal_error("out of memory growing operands");
-  OpOperand *oldOperands = storage.getOperands();
-  for (unsigned i = 0; i != storage.numOperands; ++i) {
+  heap->capacity = static_cast<uint32_t>(newCapacity);
+  heap->inlineCapacity = inlineCapacity;
+  OpOperand *oldOperands = getOpOperandsPtr();
+  OpOperand *newOperands = heap->getSlots();
+  for (unsigned i = 0; i != numOperands; ++i) {
     ::new (&newOperands[i]) OpOperand(this, oldOperands[i].get());
     oldOperands[i].~OpOperand();
   }
-  if (storage.isDynamic)
-    std::free(oldOperands);
-  storage.setHeapOperands(newOperands);
-  storage.capacity = static_cast<uint32_t>(newCapacity);
+  if (onHeap)
+    std::free(getHeapOperands());
+  // The inline slots are empty now; the first holds the array's address.
+  std::memcpy(static_cast<void *>(trailing()), &heap, sizeof(heap));
+  operandsPlace = static_cast<uint8_t>(OperandsPlace::Heap);
 }
 
 void Operation::setOperands(ValueRange operands) { setOperands(0, getNumOperands(), operands); }
@@ -340,9 +381,10 @@ void Operation::insertOperands(unsigned index, ValueRange operands) {
   SmallVector<Value, 8> values(operands.begin(), operands.end());
   auto count = static_cast<unsigned>(values.size());
   growOperandStorage(count);
-  detail::OperandStorage &storage = getOperandStorage();
-  OpOperand *slots = storage.getOperands();
-  unsigned oldSize = storage.numOperands;
+  // Read before the slots move: the first free slot may hold it.
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  OpOperand *slots = getOpOperandsPtr();
+  unsigned oldSize = numOperands;
   // Open a gap by re-linking the tail slots one place further.
   for (unsigned i = oldSize; i-- > index;) {
     ::new (&slots[i + count]) OpOperand(this, slots[i].get());
@@ -350,23 +392,25 @@ void Operation::insertOperands(unsigned index, ValueRange operands) {
   }
   for (unsigned i = 0; i != count; ++i)
     ::new (&slots[index + i]) OpOperand(this, values[i]);
-  storage.numOperands = oldSize + count;
+  numOperands = oldSize + count;
+  noteInlineOperandCapacity(inlineCapacity);
 }
 
 void Operation::eraseOperands(unsigned index, unsigned length) {
   assert(index + length <= getNumOperands() && "erasing past the operands");
   if (length == 0)
     return;
-  detail::OperandStorage &storage = getOperandStorage();
-  OpOperand *slots = storage.getOperands();
-  unsigned oldSize = storage.numOperands;
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  OpOperand *slots = getOpOperandsPtr();
+  unsigned oldSize = numOperands;
   for (unsigned i = index; i != index + length; ++i)
     slots[i].~OpOperand();
   for (unsigned i = index + length; i != oldSize; ++i) {
     ::new (&slots[i - length]) OpOperand(this, slots[i].get());
     slots[i].~OpOperand();
   }
-  storage.numOperands = oldSize - length;
+  numOperands = oldSize - length;
+  noteInlineOperandCapacity(inlineCapacity);
 }
 
 //===----------------------------------------------------------------------===//

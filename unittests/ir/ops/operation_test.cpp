@@ -42,10 +42,10 @@ protected:
 };
 
 TEST_F(OperationTest, SmallOperationFitsItsSizeBudget) {
-  // 16 (result) + 64 (header) + 8 (operand storage) + 2 * 32 (operands).
+  // 16 (result) + 64 (header, counting the operands) + 2 * 32 (operands).
   constexpr size_t size = Operation::computeAllocationSize(1, 2, 0, 0, true);
-  static_assert(size <= 152);
-  EXPECT_EQ(size, 152u);
+  static_assert(size <= 144);
+  EXPECT_EQ(size, 144u);
   EXPECT_EQ(sizeof(Operation), 64u);
   EXPECT_EQ(sizeof(OpOperand), 32u);
 }
@@ -114,6 +114,58 @@ TEST_F(OperationTest, OperandsGrowFromNoInlineSlotsAndAgainOnTheHeap) {
   }
   EXPECT_EQ(users(arg0).size(), 3u);
   EXPECT_EQ(users(arg1).size(), 4u);
+  op->erase();
+  EXPECT_TRUE(arg0.use_empty());
+  EXPECT_TRUE(arg1.use_empty());
+}
+
+TEST_F(OperationTest, ErasedInlineSlotsTakeOperandsAgain) {
+  // tops.seg keeps its record after the operand slots. Erasing frees inline
+  // slots that later inserts fill again, without a heap array; the record
+  // stays where it is through all of it.
+  OperationState state(loc, "tops.seg");
+  state.addOperands({arg0, arg1, arg0, arg1});
+  state.getOrAddProperties<SegOp::Properties>().operandSegmentSizes = {1, 1, 1, 1};
+  Operation *op = builder.create(state);
+  const OpOperand *inlineSlots = op->getOpOperands().data();
+  auto &sizes = cast<SegOp>(op).getProperties().operandSegmentSizes;
+
+  struct Step {
+    const char *what;
+    unsigned index, eraseCount;
+    std::vector<Value> inserted;
+    std::vector<Value> operands;
+    bool inline_;
+  };
+  Value a = arg0, b = arg1;
+  const Step steps[] = {
+      {"erase the middle", 1, 2, {}, {a, b}, true},
+      {"erase all", 0, 2, {}, {}, true},
+      {"insert three", 0, 0, {b, b, a}, {b, b, a}, true},
+      {"fill the last slot", 3, 0, {a}, {b, b, a, a}, true},
+      {"one more moves to the heap", 2, 0, {b}, {b, b, b, a, a}, false},
+      {"erase on the heap", 0, 4, {}, {a}, false},
+  };
+  for (const Step &step : steps) {
+    if (step.eraseCount)
+      op->eraseOperands(step.index, step.eraseCount);
+    else
+      op->insertOperands(step.index, step.inserted);
+    ASSERT_EQ(op->getNumOperands(), step.operands.size()) << step.what;
+    unsigned usesOfA = 0;
+    for (unsigned i = 0; i != step.operands.size(); ++i) {
+      EXPECT_EQ(op->getOperand(i), step.operands[i]) << step.what << " #" << i;
+      EXPECT_EQ(op->getOpOperand(i).getOwner(), op) << step.what;
+      EXPECT_EQ(op->getOpOperand(i).getOperandNumber(), i) << step.what;
+      usesOfA += step.operands[i] == a;
+    }
+    EXPECT_EQ(users(a).size(), usesOfA) << step.what;
+    EXPECT_EQ(users(b).size(), step.operands.size() - usesOfA) << step.what;
+    if (!step.operands.empty()) {
+      EXPECT_EQ(op->getOpOperands().data() == inlineSlots, step.inline_) << step.what;
+    }
+    EXPECT_EQ(sizes, (std::array<int32_t, 4>{1, 1, 1, 1})) << step.what;
+  }
   op->erase();
   EXPECT_TRUE(arg0.use_empty());
   EXPECT_TRUE(arg1.use_empty());
