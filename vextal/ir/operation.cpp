@@ -9,6 +9,7 @@
 #include "vextal/ir/op_definition.h"
 #include "vextal/ir/operation_state.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -66,15 +67,19 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
   bool needsOperandStorage =
       numOperands != 0 || !name.isRegistered() || !name.hasTrait<OpTrait::ZeroOperands>();
 
+  // Past the slots whose index the operand's place bits can hold, operands
+  // start on the heap.
+  unsigned inlineSlots = numOperands <= OpOperand::kMaxInlineSlots ? numOperands : 0;
+
   size_t prefix = resultPrefixSize(numResults);
   size_t total =
-      computeAllocationSize(numResults, numOperands, numRegions,
+      computeAllocationSize(numResults, inlineSlots, numRegions,
                             getTrailingPropertiesBytes(propertiesPlace, name), needsOperandStorage);
   char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
   if (!attributes)
     attributes = DictionaryAttr::get(context);
 
-  auto *op = ::new (memory + prefix) Operation(location, name, numResults, numRegions, numOperands,
+  auto *op = ::new (memory + prefix) Operation(location, name, numResults, numRegions, inlineSlots,
                                                needsOperandStorage, propertiesPlace, attributes);
 
   // Results.
@@ -88,9 +93,12 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
 
   // Operands.
   if (needsOperandStorage) {
-    auto *slots = reinterpret_cast<OpOperand *>(op->trailing());
+    if (inlineSlots != numOperands)
+      op->growOperandStorage(numOperands);
+    OpOperand *slots = op->getOpOperandsPtr();
     for (unsigned i = 0; i != numOperands; ++i)
-      ::new (&slots[i]) OpOperand(op, operands[i]);
+      ::new (&slots[i]) OpOperand(op->getOperandPlace(i), operands[i]);
+    op->numOperands = numOperands;
   }
 
   // Regions.
@@ -325,6 +333,18 @@ void Operation::noteInlineOperandCapacity(unsigned capacity) {
   operandsPlace = static_cast<uint8_t>(OperandsPlace::InlineWithRoom);
 }
 
+/// The log2 of the heap block that holds `capacity` slots after its head.
+static unsigned getHeapBlockLog2(uint64_t capacity) {
+  uint64_t bytes = sizeof(detail::HeapOperands) + capacity * sizeof(OpOperand);
+  return std::max<unsigned>(OpOperand::kMinHeapAlignLog2, std::bit_width(bytes - 1));
+}
+
+unsigned Operation::getOperandPlace(unsigned index) const {
+  if (getOperandsPlace() == OperandsPlace::Heap)
+    return OpOperand::getHeapPlace(getHeapBlockLog2(getHeapOperands()->capacity));
+  return OpOperand::getInlinePlace(index);
+}
+
 void Operation::growOperandStorage(unsigned extra) {
   assert(hasOperandStorage && "operation cannot hold operands");
   uint64_t needed = uint64_t(numOperands) + extra;
@@ -338,16 +358,23 @@ void Operation::growOperandStorage(unsigned extra) {
   uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(capacity) * 2);
   if (newCapacity >= (1u << 31))
     newCapacity = needed;
-  auto *heap = static_cast<detail::HeapOperands *>(
-      std::malloc(sizeof(detail::HeapOperands) + newCapacity * sizeof(OpOperand)));
+  // A block aligned to its power-of-two size, all of it slots after the head.
+  unsigned blockLog2 = getHeapBlockLog2(newCapacity);
+  size_t blockBytes = size_t(1) << blockLog2;
+  uint64_t filled = (blockBytes - sizeof(detail::HeapOperands)) / sizeof(OpOperand);
+  if (filled < (1u << 31))
+    newCapacity = filled;
+  auto *heap = static_cast<detail::HeapOperands *>(std::aligned_alloc(blockBytes, blockBytes));
   if (!heap)
     report_fatal_error("out of memory growing operands");
   heap->capacity = static_cast<uint32_t>(newCapacity);
   heap->inlineCapacity = inlineCapacity;
+  heap->owner = this;
   OpOperand *oldOperands = getOpOperandsPtr();
   OpOperand *newOperands = heap->getSlots();
+  unsigned heapPlace = OpOperand::getHeapPlace(blockLog2);
   for (unsigned i = 0; i != numOperands; ++i) {
-    ::new (&newOperands[i]) OpOperand(this, oldOperands[i].get());
+    ::new (&newOperands[i]) OpOperand(heapPlace, oldOperands[i].get());
     oldOperands[i].~OpOperand();
   }
   if (onHeap)
@@ -387,11 +414,11 @@ void Operation::insertOperands(unsigned index, ValueRange operands) {
   unsigned oldSize = numOperands;
   // Open a gap by re-linking the tail slots one place further.
   for (unsigned i = oldSize; i-- > index;) {
-    ::new (&slots[i + count]) OpOperand(this, slots[i].get());
+    ::new (&slots[i + count]) OpOperand(getOperandPlace(i + count), slots[i].get());
     slots[i].~OpOperand();
   }
   for (unsigned i = 0; i != count; ++i)
-    ::new (&slots[index + i]) OpOperand(this, values[i]);
+    ::new (&slots[index + i]) OpOperand(getOperandPlace(index + i), values[i]);
   numOperands = oldSize + count;
   noteInlineOperandCapacity(inlineCapacity);
 }
@@ -406,7 +433,7 @@ void Operation::eraseOperands(unsigned index, unsigned length) {
   for (unsigned i = index; i != index + length; ++i)
     slots[i].~OpOperand();
   for (unsigned i = index + length; i != oldSize; ++i) {
-    ::new (&slots[i - length]) OpOperand(this, slots[i].get());
+    ::new (&slots[i - length]) OpOperand(getOperandPlace(i - length), slots[i].get());
     slots[i].~OpOperand();
   }
   numOperands = oldSize - length;

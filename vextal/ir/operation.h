@@ -7,7 +7,8 @@
 // Results 0-5 take 16 bytes each (type and use-list head; the index is the
 // storage kind), later results 24. Operands are OpOperand slots with
 // intrusive use-list links, counted in the header; when operands are added
-// beyond the inline capacity they move to a heap array (see OperandsPlace).
+// beyond the inline capacity, or an op has more than OpOperand's
+// kMaxInlineSlots, they live in a heap array (see OperandsPlace).
 // The properties record is sized by the
 // registration hook getOpPropertyByteSize and managed through the hooks; a
 // record of one byte (unit attributes kept as bits) lives in the header.
@@ -38,14 +39,6 @@ class IRMapping;
 class OperationState;
 
 namespace detail {
-/// The head of a heap operand array; the slots follow it.
-struct HeapOperands {
-  uint32_t capacity;
-  /// The inline slots the operation still has (they hold the array's
-  /// address now).
-  uint32_t inlineCapacity;
-  OpOperand *getSlots() { return reinterpret_cast<OpOperand *>(this + 1); }
-};
 static_assert(sizeof(HeapOperands) % alignof(OpOperand) == 0);
 
 /// Bytes of the inline operand slots of an op with operand storage: room
@@ -316,6 +309,8 @@ private:
   }
   /// The inline slots the allocation has.
   unsigned getInlineOperandCapacity() const;
+  /// The place bits of the slot that holds operand `index`.
+  unsigned getOperandPlace(unsigned index) const;
   /// Records how many inline slots are free now that `numOperands` changed.
   void noteInlineOperandCapacity(unsigned capacity);
   Region *getRegionsPtr() const {
@@ -364,6 +359,8 @@ private:
 };
 
 static_assert(sizeof(Operation) == 64, "keep the operation header at one cache line");
+static_assert(sizeof(Operation) == detail::kOperationHeaderBytes,
+              "inline operand slots find their operation at this offset");
 
 constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned numOperands,
                                                   unsigned numRegions, size_t propertiesBytes,
@@ -381,9 +378,9 @@ constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned 
 }
 
 // One result, two operands, no region, no properties: 16 (result) + 64
-// (header) + 2 * 32 (operands) = 144 bytes.
-static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 144,
-              "a small operation must fit in 144 bytes");
+// (header) + 2 * 24 (operands) = 128 bytes.
+static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 128,
+              "a small operation must fit in 128 bytes");
 
 //===----------------------------------------------------------------------===//
 // Inline definitions that need the complete Operation.

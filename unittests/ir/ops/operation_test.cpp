@@ -42,12 +42,13 @@ protected:
 };
 
 TEST_F(OperationTest, SmallOperationFitsItsSizeBudget) {
-  // 16 (result) + 64 (header, counting the operands) + 2 * 32 (operands).
+  // 16 (result) + 64 (header, counting the operands) + 2 * 24 (operands,
+  // which find their operation from where they are).
   constexpr size_t size = Operation::computeAllocationSize(1, 2, 0, 0, true);
-  static_assert(size <= 144);
-  EXPECT_EQ(size, 144u);
+  static_assert(size <= 128);
+  EXPECT_EQ(size, 128u);
   EXPECT_EQ(sizeof(Operation), 64u);
-  EXPECT_EQ(sizeof(OpOperand), 32u);
+  EXPECT_EQ(sizeof(OpOperand), 24u);
 }
 
 TEST_F(OperationTest, UseListsFollowOperandChanges) {
@@ -169,6 +170,44 @@ TEST_F(OperationTest, ErasedInlineSlotsTakeOperandsAgain) {
   op->erase();
   EXPECT_TRUE(arg0.use_empty());
   EXPECT_TRUE(arg1.use_empty());
+}
+
+TEST_F(OperationTest, OperandsFindTheirOperationInlineAndOnTheHeap) {
+  // Up to 32 operands sit inline, more start in a heap array; each later
+  // insert and erase keeps every slot's operation and number right.
+  for (unsigned count : {0u, 1u, 31u, 32u, 33u, 100u, 5000u}) {
+    std::vector<Value> values;
+    for (unsigned i = 0; i != count; ++i)
+      values.push_back(i % 3 ? Value(arg0) : Value(arg1));
+    Operation *op = builder.create(loc, "tops.ordered", values);
+    auto check = [&](const char *when) {
+      ASSERT_EQ(op->getNumOperands(), values.size()) << count << " " << when;
+      unsigned usesOfArg0 = 0;
+      for (unsigned i = 0; i != values.size(); ++i) {
+        OpOperand &operand = op->getOpOperand(i);
+        ASSERT_EQ(operand.getOwner(), op) << count << " " << when << " #" << i;
+        ASSERT_EQ(operand.getOperandNumber(), i) << count << " " << when;
+        ASSERT_EQ(operand.get(), values[i]) << count << " " << when << " #" << i;
+        usesOfArg0 += values[i] == Value(arg0);
+      }
+      EXPECT_EQ(users(arg0).size(), usesOfArg0) << count << " " << when;
+      for (Operation *user : users(arg1))
+        EXPECT_EQ(user, op) << count << " " << when;
+    };
+    check("created");
+    op->insertOperands(0, {arg1});
+    values.insert(values.begin(), arg1);
+    check("after an insert");
+    op->eraseOperands(1, static_cast<unsigned>(values.size() / 2));
+    values.erase(values.begin() + 1, values.begin() + 1 + values.size() / 2);
+    check("after an erase");
+    op->setOperand(0, arg0);
+    values[0] = arg0;
+    check("after a set");
+    op->erase();
+    EXPECT_TRUE(arg0.use_empty());
+    EXPECT_TRUE(arg1.use_empty());
+  }
 }
 
 TEST_F(OperationTest, ManyResultsUseInlineAndOutOfLineStorage) {
