@@ -92,12 +92,16 @@ inline Operation *Operation::createImpl(Location location, OperationName name,
   }
 
   // Operands.
-  if (needsOperandStorage) {
-    if (inlineSlots != numOperands)
-      op->growOperandStorage(numOperands);
-    OpOperand *slots = op->getOpOperandsPtr();
+  if (inlineSlots == numOperands) {
+    auto *slots = reinterpret_cast<OpOperand *>(op->trailing());
     for (unsigned i = 0; i != numOperands; ++i)
-      ::new (&slots[i]) OpOperand(op->getOperandPlace(i), operands[i]);
+      ::new (&slots[i]) OpOperand(OpOperand::getInlinePlace(i), operands[i]);
+  } else {
+    op->growOperandStorage(numOperands);
+    OpOperand *slots = op->getOpOperandsPtr();
+    unsigned heapPlace = op->getOperandPlace(0);
+    for (unsigned i = 0; i != numOperands; ++i)
+      ::new (&slots[i]) OpOperand(heapPlace, operands[i]);
     op->numOperands = numOperands;
   }
 

@@ -148,7 +148,7 @@ class OpOperand {
 public:
   OpOperand(const OpOperand &) = delete;
   OpOperand &operator=(const OpOperand &) = delete;
-  ~OpOperand() { removeFromCurrent(); }
+  ~OpOperand() { unlink(); }
 
   Value get() const;
   /// Changes the used value, moving this slot between use lists.
@@ -219,15 +219,19 @@ private:
       nextUse->setBack(&nextUse);
     impl->firstUse = this;
   }
-  void removeFromCurrent() {
+  /// Takes this slot out of its use list, leaving its own links as they are.
+  void unlink() {
     OpOperand **back = getBack();
     if (!back)
       return;
     *back = nextUse;
     if (nextUse)
       nextUse->setBack(back);
-    setValueImpl(nullptr);
-    setBack(nullptr);
+  }
+  void removeFromCurrent() {
+    unlink();
+    valueAndPlace &= kTagMask;
+    backAndPlace &= kTagMask;
     nextUse = nullptr;
   }
 
@@ -391,10 +395,21 @@ static_assert(alignof(detail::ValueImpl) >= 8 && alignof(OpOperand *) >= 8,
               "an operand's place bits ride on its links' three low bits");
 
 inline Value OpOperand::get() const { return Value(getValueImpl()); }
-inline OpOperand::OpOperand(unsigned place, Value v)
-    : valueAndPlace(place & kTagMask), backAndPlace((place >> 3) & kTagMask) {
-  if (v)
-    insertInto(v.getImpl());
+// Written whole, as a slot of memory just allocated is best written.
+inline OpOperand::OpOperand(unsigned place, Value v) {
+  uintptr_t lowPlace = place & kTagMask, highPlace = (place >> 3) & kTagMask;
+  detail::ValueImpl *impl = v.getImpl();
+  if (!impl) {
+    valueAndPlace = lowPlace;
+    backAndPlace = highPlace;
+    return;
+  }
+  valueAndPlace = reinterpret_cast<uintptr_t>(impl) | lowPlace;
+  backAndPlace = reinterpret_cast<uintptr_t>(&impl->firstUse) | highPlace;
+  nextUse = impl->firstUse;
+  if (nextUse)
+    nextUse->setBack(&nextUse);
+  impl->firstUse = this;
 }
 inline void OpOperand::set(Value v) {
   if (v.getImpl() == getValueImpl())
