@@ -307,22 +307,6 @@ SmallVector<Operation *, 4> Operation::getUsers() const {
 // Operands
 //===----------------------------------------------------------------------===//
 
-unsigned Operation::getInlineOperandCapacity() const {
-  switch (getOperandsPlace()) {
-  case OperandsPlace::Inline:
-    return numOperands;
-  case OperandsPlace::InlineWithRoom: {
-    uint32_t capacity;
-    std::memcpy(&capacity, reinterpret_cast<OpOperand *>(trailing()) + numOperands,
-                sizeof(capacity));
-    return capacity;
-  }
-  case OperandsPlace::Heap:
-    return getHeapOperands()->inlineCapacity;
-  }
-  return 0;
-}
-
 void Operation::noteInlineOperandCapacity(unsigned capacity) {
   if (getOperandsPlace() == OperandsPlace::Heap)
     return;

@@ -145,6 +145,8 @@ public:
   //===--- Regions --------------------------------------------------------===//
   unsigned getNumRegions() const { return numRegions; }
   MutableArrayRef<Region> getRegions() const {
+    if (!numRegions)
+      return {};
     return MutableArrayRef<Region>(getRegionsPtr(), numRegions);
   }
   Region &getRegion(unsigned i) const {
@@ -308,7 +310,21 @@ private:
     return reinterpret_cast<OpOperand *>(trailing());
   }
   /// The inline slots the allocation has.
-  unsigned getInlineOperandCapacity() const;
+  unsigned getInlineOperandCapacity() const {
+    switch (getOperandsPlace()) {
+    case OperandsPlace::Inline:
+      return numOperands;
+    case OperandsPlace::InlineWithRoom: {
+      uint32_t capacity;
+      std::memcpy(&capacity, reinterpret_cast<OpOperand *>(trailing()) + numOperands,
+                  sizeof(capacity));
+      return capacity;
+    }
+    case OperandsPlace::Heap:
+      return getHeapOperands()->inlineCapacity;
+    }
+    return 0;
+  }
   /// The place bits of the slot that holds operand `index`.
   unsigned getOperandPlace(unsigned index) const;
   /// Records how many inline slots are free now that `numOperands` changed.
