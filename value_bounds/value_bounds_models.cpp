@@ -109,8 +109,13 @@ struct PadOpInterface : public ValueBoundsOpInterface::ExternalModel<PadOpInterf
     size_t d = static_cast<size_t>(dim);
     if (dim < 0 || d >= low.size() || d >= high.size())
       return;
-    cstr.bound(value)[dim] ==
-        (cstr.getExpr(padOp.getSource(), dim) + cstr.getExpr(low[d])) + cstr.getExpr(high[d]);
+    // One by one, in this order: the columns, and so the operands of a
+    // bound, come out the same whatever order a compiler evaluates the
+    // operands of `+` in.
+    AffineExpr highExpr = cstr.getExpr(high[d]);
+    AffineExpr lowExpr = cstr.getExpr(low[d]);
+    AffineExpr sourceExpr = cstr.getExpr(padOp.getSource(), dim);
+    cstr.bound(value)[dim] == sourceExpr + lowExpr + highExpr;
   }
 };
 

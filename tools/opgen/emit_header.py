@@ -38,7 +38,10 @@ def _attr_getter_type(attr: OpAttribute) -> str | None:
 def _properties_record(op: OpDef) -> list[str]:
     cls = op.cpp_class
     out = [f"/// The properties record of {op.full_name}.", f"struct {cls}Properties {{"]
-    out += [f"  {attr.storage} {attr.name};" for attr in op.record_attributes]
+    out += [f"  {attr.storage} {attr.name};" for attr in op.record_handles]
+    if op.record_bits:
+        out.append("  // Unit attributes, one bit each: set when present.")
+        out += [f"  bool {attr.name} : 1 = false;" for attr in op.record_bits]
     if op.segmented:
         out.append(f"  std::array<int32_t, {len(op.operands)}> operandSegmentSizes{{}};")
     return out + [
@@ -52,6 +55,10 @@ def _properties_record(op: OpDef) -> list[str]:
 def _adaptor_attr_getters(op: OpDef) -> list[str]:
     out = []
     for attr in op.attributes:
+        if attr.as_bit:
+            # Without a context the adaptor cannot make the attribute.
+            out.append(f"  bool get{attr.camel}() const {{ return getProperties().{attr.name}; }}")
+            continue
         out.append(f"  {attr.storage} get{attr.camel}Attr() const {{ return getProperties().{attr.name}; }}")
         value_type = _attr_getter_type(attr)
         if value_type:
@@ -230,6 +237,9 @@ def _attribute_members(op: OpDef) -> list[str]:
     out = ["", "  // Attributes."]
     for attr in op.attributes:
         c = attr.camel
+        if attr.as_bit:
+            out += _bit_attribute_members(attr)
+            continue
         out.append(f"  {attr.storage} get{c}Attr() {{ return getProperties().{attr.name}; }}")
         value_type = _attr_getter_type(attr)
         if value_type:
@@ -243,6 +253,22 @@ def _attribute_members(op: OpDef) -> list[str]:
             out.append(f"  {attr.storage} remove{c}Attr();")
         out.append(f"  static StringRef get{c}AttrName() {{ return \"{attr.name}\"; }}")
     return out
+
+
+def _bit_attribute_members(attr: OpAttribute) -> list[str]:
+    """A unit attribute kept as a bit: the same members, over the bit."""
+    c, n = attr.camel, attr.name
+    out = [f"  UnitAttr get{c}Attr() {{ return getProperties().{n} ? UnitAttr::get(getContext()) : UnitAttr(); }}",
+           f"  bool get{c}() {{ return getProperties().{n}; }}",
+           f"  void set{c}Attr(UnitAttr attr) {{ getProperties().{n} = static_cast<bool>(attr); }}",
+           f"  void set{c}(bool value) {{ getProperties().{n} = value; }}"]
+    if attr.optional:
+        out += [f"  UnitAttr remove{c}Attr() {{",
+                f"    UnitAttr old = get{c}Attr();",
+                f"    getProperties().{n} = false;",
+                "    return old;",
+                "  }"]
+    return out + [f"  static StringRef get{c}AttrName() {{ return \"{n}\"; }}"]
 
 
 def _builder_members(op: OpDef) -> list[str]:

@@ -36,10 +36,11 @@ def _type_checker(checker: Checker) -> list[str]:
     ]
 
 
-def _attr_checker(checker: Checker) -> list[str]:
-    """Two forms: with the caller's diagnostic, and reporting on an op."""
+def _attr_checker(checker: Checker, op_form: bool = True) -> list[str]:
+    """Two forms: with the caller's diagnostic, and reporting on an op (the
+    verifier's, left out when only unit-attribute bits use the checker)."""
     f = checker.function
-    return [
+    out = [
         f"static LogicalResult {f}(Attribute attr, StringRef attrName, EmitErrorFn emitError) {{",
         f"  if (attr && !({_subst(checker.constraint.predicate, self='attr')}))",
         "    return emitPropertyError(emitError)",
@@ -47,6 +48,10 @@ def _attr_checker(checker: Checker) -> list[str]:
         f"           << {_cpp_string(chr(39) + ' failed to satisfy constraint: ' + checker.summary)};",
         "  return success();",
         "}",
+    ]
+    if not op_form:
+        return out
+    return out + [
         f"static LogicalResult {f}(Operation *op, Attribute attr, StringRef attrName) {{",
         f"  return {f}(attr, attrName, [op]() {{ return op->emitOpError(); }});",
         "}",
@@ -97,6 +102,8 @@ def _segments(op: OpDef) -> str | None:
 
 def _value_getter(attr: OpAttribute, cls: str, const: str) -> list[str]:
     c = attr.constraint
+    if attr.as_bit:
+        return []  # in the class
     if c.unit:
         return [f"bool {cls}::get{attr.camel}(){const} {{ return static_cast<bool>(get{attr.camel}Attr()); }}"]
     if not (c.return_type and c.convert):
@@ -171,6 +178,14 @@ def _set_properties_from_attr(op: OpDef) -> list[str]:
         "    return failure();",
     ]
     for a in op.record_attributes:
+        if a.as_bit:
+            out += ["  {",
+                    f"    bool flag = prop.{a.name};",
+                    f"    if (failed(convertPropertyFlag(flag, dict, \"{a.name}\", emitError)))",
+                    "      return failure();",
+                    f"    prop.{a.name} = flag;",
+                    "  }"]
+            continue
         out += [f"  if (failed(convertPropertyField(prop.{a.name}, dict, \"{a.name}\", emitError)))",
                 "    return failure();"]
     if op.segmented:
@@ -180,10 +195,14 @@ def _set_properties_from_attr(op: OpDef) -> list[str]:
     return out + ["}"]
 
 
+def _append(attr: OpAttribute) -> str:
+    return "appendPropertyFlag" if attr.as_bit else "appendPropertyField"
+
+
 def _get_properties_as_attr(op: OpDef) -> list[str]:
     out = [f"Attribute {op.cpp_class}::getPropertiesAsAttr(VextalContext *ctx, const Properties &prop) {{",
            "  SmallVector<NamedAttribute, 4> attrs;"]
-    out += [f"  appendPropertyField(attrs, ctx, \"{a.name}\", prop.{a.name});" for a in op.record_attributes]
+    out += [f"  {_append(a)}(attrs, ctx, \"{a.name}\", prop.{a.name});" for a in op.record_attributes]
     if op.segmented:
         out += ["  attrs.push_back(NamedAttribute(StringAttr::get(ctx, kOperandSegmentSizesName),",
                 "                                 convertToAttribute(ctx, prop.operandSegmentSizes)));"]
@@ -193,7 +212,7 @@ def _get_properties_as_attr(op: OpDef) -> list[str]:
 
 
 def _compute_properties_hash(op: OpDef) -> list[str]:
-    parts = [f"hashPropertyField(prop.{a.name})" for a in op.record_attributes]
+    parts = [f"hashProperty{'Flag' if a.as_bit else 'Field'}(prop.{a.name})" for a in op.record_attributes]
     if op.segmented:
         parts.append("hashSegmentSizes(prop.operandSegmentSizes)")
     return [f"hash_code {op.cpp_class}::computePropertiesHash(const Properties &prop) {{",
@@ -205,11 +224,12 @@ def _inherent_attr_access(op: OpDef) -> list[str]:
     """getInherentAttr, setInherentAttr and populateInherentAttrs."""
     cls = op.cpp_class
     attrs = op.record_attributes
-    ctx = _unused_unless(op.segmented, "ctx")
+    ctx = _unused_unless(op.segmented or bool(op.record_bits), "ctx")
     out = [f"std::optional<Attribute> {cls}::getInherentAttr(VextalContext *{ctx},",
            "                                               const Properties &prop, StringRef name) {"]
     for a in attrs:
-        out += [f"  if (name == \"{a.name}\")", f"    return prop.{a.name};"]
+        value = f"getPropertyFlagAttr(ctx, prop.{a.name})" if a.as_bit else f"prop.{a.name}"
+        out += [f"  if (name == \"{a.name}\")", f"    return {value};"]
     if op.segmented:
         out += ["  if (isOperandSegmentSizesName(name))",
                 "    return convertToAttribute(ctx, prop.operandSegmentSizes);"]
@@ -217,7 +237,11 @@ def _inherent_attr_access(op: OpDef) -> list[str]:
 
     out.append(f"void {cls}::setInherentAttr(Properties &prop, StringRef name, Attribute value) {{")
     for a in attrs:
-        out += [f"  if (name == \"{a.name}\")", f"    return setPropertyField(prop.{a.name}, value);"]
+        if a.as_bit:
+            out += [f"  if (name == \"{a.name}\") {{", f"    prop.{a.name} = isa_and_nonnull<UnitAttr>(value);",
+                    "    return;", "  }"]
+        else:
+            out += [f"  if (name == \"{a.name}\")", f"    return setPropertyField(prop.{a.name}, value);"]
     if op.segmented:
         out += ["  if (isOperandSegmentSizesName(name))",
                 "    return setSegmentSizesFromAttr(prop.operandSegmentSizes, value);"]
@@ -225,7 +249,8 @@ def _inherent_attr_access(op: OpDef) -> list[str]:
 
     out += [f"void {cls}::populateInherentAttrs(VextalContext *{ctx}, const Properties &prop,",
             "                                 NamedAttrList &attrs) {"]
-    out += [f"  appendPropertyField(attrs, \"{a.name}\", prop.{a.name});" for a in attrs]
+    out += [f"  appendPropertyFlag(attrs, ctx, \"{a.name}\", prop.{a.name});" if a.as_bit
+            else f"  appendPropertyField(attrs, \"{a.name}\", prop.{a.name});" for a in attrs]
     if op.segmented:
         out.append("  attrs.append(kOperandSegmentSizesName, convertToAttribute(ctx, prop.operandSegmentSizes));")
     return out + ["}"]
@@ -273,7 +298,8 @@ def _write_properties(op: OpDef) -> list[str]:
                     "                                              prop.operandSegmentSizes);"]
         else:
             form = "writeOptionalAttribute" if a.optional else "writeAttribute"
-            out.append(f"  writer.{form}(prop.{a.name});")
+            value = f"getPropertyFlagAttr(getContext(), prop.{a.name})" if a.as_bit else f"prop.{a.name}"
+            out.append(f"  writer.{form}({value});")
     if op.segmented:
         out += [f"  if (writer.getBytecodeVersion() >= {SPARSE_VERSION})",
                 "    writer.writeSparseArray(prop.operandSegmentSizes);"]
@@ -292,14 +318,19 @@ def _read_properties(op: OpDef) -> list[str]:
                     "    return failure();"]
         else:
             form = "readOptionalAttribute" if a.optional else "readAttribute"
-            out += [f"  if (failed(reader.{form}(prop.{a.name})))", "    return failure();"]
+            if a.as_bit:
+                out += ["  {", "    UnitAttr flag;", f"    if (failed(reader.{form}(flag)))", "      return failure();",
+                        f"    prop.{a.name} = static_cast<bool>(flag);", "  }"]
+            else:
+                out += [f"  if (failed(reader.{form}(prop.{a.name})))", "    return failure();"]
     if op.segmented:
         out += [f"  if (reader.getBytecodeVersion() >= {SPARSE_VERSION} &&",
                 "      failed(reader.readSparseArray(prop.operandSegmentSizes)))",
                 "    return failure();"]
     # The text parser refuses what fails an attribute's constraint; so does
     # the reader, or what it reads would print as text that does not parse.
-    attrs = op.record_attributes
+    # (A bit holds nothing but a unit attribute: the typed read checked it.)
+    attrs = op.record_handles
     if attrs:
         out.append("  auto emitError = [&] { return reader.emitError(); };")
     for a in attrs:
@@ -369,7 +400,7 @@ def _result_accessors(op: OpDef) -> list[str]:
 def _attribute_accessors(op: OpDef) -> list[str]:
     cls = op.cpp_class
     out = []
-    for attr in op.attributes:
+    for attr in (a for a in op.attributes if not a.as_bit):
         c = attr.constraint
         out += [""] + _value_getter(attr, cls, "")
         if c.unit:
@@ -434,6 +465,8 @@ def _segment_size(group: ValueGroup, name: str) -> str:
 
 
 def _store_attribute(attr: OpAttribute, name: str, given_as_handle: bool) -> list[str]:
+    if attr.as_bit:
+        return [f"  props.{attr.name} = {f'static_cast<bool>({name})' if given_as_handle else name};"]
     if given_as_handle:
         if attr.optional:
             return [f"  if ({name})", f"    props.{attr.name} = {name};"]
@@ -445,7 +478,7 @@ def _store_attribute(attr: OpAttribute, name: str, given_as_handle: bool) -> lis
 
 def _typed_builder(op: OpDef, form: TypedBuilder) -> list[str]:
     uses_builder = form.values and any(
-        has_value_form(a) and (a.constraint.unit or "$_ctx" in (a.constraint.build or ""))
+        has_value_form(a) and ((a.constraint.unit and not a.as_bit) or "$_ctx" in (a.constraint.build or ""))
         for a in op.attributes)
     params = "".join(", " + p.defn() for p in form.params)
     out = [f"void {op.cpp_class}::build(OpBuilder &{_unused_unless(uses_builder, 'builder')}, "
@@ -556,12 +589,13 @@ def _value_checks(kind: str, groups: list[ValueGroup], getter: str) -> list[str]
 
 def _verify_invariants_impl(op: OpDef) -> list[str]:
     out = [f"LogicalResult {op.cpp_class}::verifyInvariantsImpl() {{"]
-    if op.attributes:
+    if any(not a.as_bit or not a.optional for a in op.attributes):
         out.append("  Properties &prop = getProperties();")
     for attr in op.record_attributes:
         if not attr.optional:
             out += [f"  if (!prop.{attr.name})", f"    return emitOpError(\"requires attribute '{attr.name}'\");"]
-    for attr in op.attributes:
+    # A bit holds nothing but a unit attribute: it needs no check.
+    for attr in (a for a in op.attributes if not a.as_bit):
         out += [f"  if (failed({attr.checker.function}(getOperation(), prop.{attr.name}, \"{attr.name}\")))",
                 "    return failure();"]
     if op.segmented:
@@ -618,8 +652,12 @@ def emit(desc: Description) -> str:
     if desc.source_includes:
         out.append("")
     out += [f"namespace {desc.namespace} {{", "", "// Constraint checkers, one per constraint, shared by the ops below."]
+    verified = {a.checker.function for op in desc.ops for a in op.attributes if not a.as_bit}
     for checker in desc.checkers:
-        out += [""] + CHECKER_EMITTERS[checker.kind](checker)
+        if checker.kind == "attr":
+            out += [""] + _attr_checker(checker, checker.function in verified)
+        else:
+            out += [""] + CHECKER_EMITTERS[checker.kind](checker)
     for op in desc.ops:
         out += _op_section(op)
     out += _registration(desc)

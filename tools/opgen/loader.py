@@ -25,7 +25,7 @@ DIALECT_FILE_KEYS = SHARED_KEYS | {"dialect", "ops"}
 GROUP_FILE_KEYS = SHARED_KEYS | {"ops", "header_includes", "source_includes"}
 DIALECT_KEYS = {"name", "namespace", "cpp_class", "checker_prefix", "header_includes",
                 "source_includes", "registration_order", "imported_checkers",
-                "register_function"}
+                "register_function", "unit_attributes_as_bits"}
 REGISTRATION_ORDERS = {"declaration", "class_name"}
 OP_KEYS = {
     "name", "cpp_class", "summary", "traits", "operands", "results", "attributes", "regions",
@@ -260,11 +260,13 @@ def _check_names(op_parts: list[list], where: str) -> None:
         raise DescriptionError(f"{where}: operand, result, attribute and region names must differ")
 
 
-def _load_op(spec: dict, dialect: str, scope: _Scope, where: str) -> OpDef:
+def _load_op(spec: dict, dialect: str, scope: _Scope, where: str, unit_bits: bool) -> OpDef:
     _check_keys(spec, OP_KEYS, where)
     operands = _load_groups(spec.get("operands", []), scope, where, "operand")
     results = _load_groups(spec.get("results", []), scope, where, "result")
     attributes = _load_attributes(spec.get("attributes", []), scope, where)
+    for attr in attributes:
+        attr.as_bit = unit_bits and attr.constraint.unit and attr.storage == "UnitAttr"
     regions = _load_regions(spec.get("regions", []), scope, where)
     if len({a.name for a in attributes}) != len(attributes):
         raise DescriptionError(f"{where}: an attribute is declared twice")
@@ -371,6 +373,9 @@ def load(paths: list[str]) -> Description:
         raise DescriptionError(f"{dialect_path}: registration_order must be one of "
                                f"{sorted(REGISTRATION_ORDERS)}")
     prefix = dialect.get("checker_prefix", camel(dialect["name"]) + "Ops")
+    unit_bits = dialect.get("unit_attributes_as_bits", False)
+    if not isinstance(unit_bits, bool):
+        raise DescriptionError(f"{dialect_path}: unit_attributes_as_bits must be true or false")
 
     scope = _Scope()
     scope.add_file(COMMON, _read_toml(COMMON))
@@ -387,7 +392,7 @@ def load(paths: list[str]) -> Description:
             if "name" not in spec:
                 raise DescriptionError(f"{path}: op #{index}: needs 'name'")
             where = f"{path}: op '{dialect['name']}.{spec['name']}'"
-            op = _load_op(spec, dialect["name"], scope, where)
+            op = _load_op(spec, dialect["name"], scope, where, unit_bits)
             for other in ops:
                 if op.full_name == other.full_name or op.cpp_class == other.cpp_class:
                     raise DescriptionError(f"{where}: '{op.full_name}' ({op.cpp_class}) is declared twice")

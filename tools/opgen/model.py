@@ -91,6 +91,9 @@ class OpAttribute:
     constraint: AttrConstraint
     optional: bool
     checker: Checker | None = None
+    # A unit attribute kept as one bit of the record (dialects that ask for
+    # it); the accessors still hand out the attribute.
+    as_bit: bool = False
 
     @property
     def storage(self) -> str:
@@ -143,6 +146,17 @@ class OpDef:
     def record_attributes(self) -> list[OpAttribute]:
         """The properties fields: alphabetical order of attribute names."""
         return sorted(self.attributes, key=lambda a: a.name)
+
+    @property
+    def record_handles(self) -> list[OpAttribute]:
+        """The fields holding attribute handles, in record order."""
+        return [a for a in self.record_attributes if not a.as_bit]
+
+    @property
+    def record_bits(self) -> list[OpAttribute]:
+        """The unit attributes kept as bits, in record order; they follow
+        the handles in the struct."""
+        return [a for a in self.record_attributes if a.as_bit]
 
     @property
     def has_properties(self) -> bool:

@@ -22,6 +22,12 @@ The dialect's file:
   registration_order = "class_name"      # or "declaration" (the default): the
                                          # order registerOperations adds the ops
   checker_prefix = "TestOps"             # checker names: see below
+  unit_attributes_as_bits = true         # optional: a UnitAttr attribute is one
+                                         # bit of the record (`bool name : 1`)
+                                         # instead of a handle; its accessors,
+                                         # dictionary form, hash and bytecode
+                                         # stay those of the attribute (the
+                                         # adaptor gives the bool getter only)
   header_includes = ["..."]              # included by the header
   source_includes = ["..."]              # included by the source
   [dialect.imported_checkers]            # numbers of checkers of constraints

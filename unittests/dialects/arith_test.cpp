@@ -163,6 +163,74 @@ TEST_F(ArithTest, IndexCastFoldsScalarsAndTensors) {
   EXPECT_EQ(splatFolded.getInt64At(0), 7);
 }
 
+// nsw and nuw are bits of a one-byte record kept in the operation header;
+// every way in and out still speaks of unit attributes.
+TEST_F(ArithTest, OverflowFlagsAreBitsBehindUnitAttributes) {
+  Value a = constant(builder.getI32Type(), 1);
+  auto add = arith::AddIOp::create(builder, loc(), a, a, arith::IntegerOverflowFlags::nsw);
+  Operation *op = add.getOperation();
+  EXPECT_EQ(sizeof(arith::AddIOp::Properties), 1u);
+  EXPECT_EQ(op->getPropertiesStorageSize(), 1u);
+  auto *record = static_cast<char *>(op->getPropertiesStorage().get());
+  EXPECT_TRUE(record >= reinterpret_cast<char *>(op) &&
+              record < reinterpret_cast<char *>(op) + sizeof(Operation));
+
+  UnitAttr unit = builder.getUnitAttr();
+  EXPECT_TRUE(add.getNsw());
+  EXPECT_EQ(add.getNswAttr(), unit);
+  EXPECT_FALSE(add.getNuwAttr());
+  EXPECT_EQ(op->getAttr("nsw"), Attribute(unit));
+  EXPECT_EQ(op->getInherentAttr("nuw"), std::optional<Attribute>(Attribute()));
+  EXPECT_EQ(str(op->getPropertiesAsAttribute()), "{nsw}");
+
+  // Setting by name: a unit attribute sets the bit, anything else clears it.
+  struct Case {
+    const char *name;
+    Attribute value;
+    const char *properties;
+  };
+  const Case cases[] = {
+      {"nuw", unit, "{nsw, nuw}"},
+      {"nsw", builder.getI64IntegerAttr(1), "{nuw}"},
+      {"nsw", unit, "{nsw, nuw}"},
+      {"nuw", Attribute(), "{nsw}"},
+  };
+  for (const Case &c : cases) {
+    op->setAttr(c.name, c.value);
+    EXPECT_EQ(str(op->getPropertiesAsAttribute()), c.properties) << c.name;
+    EXPECT_TRUE(op->getAttrDictionary().empty()) << "inherent names stay out of the dictionary";
+  }
+  EXPECT_EQ(add.removeNswAttr(), unit);
+  EXPECT_EQ(op->removeAttr("nsw"), Attribute());
+  EXPECT_FALSE(op->getPropertiesAsAttribute());
+
+  // Records with the same bits compare and hash equal; the dictionary form
+  // sets them, and a wrong kind in it is refused.
+  auto other = arith::AddIOp::create(builder, loc(), a, a);
+  auto emitError = [&]() { return vextal::emitError(loc()); };
+  DictionaryAttr both = builder.getDictionaryAttr(
+      {builder.getNamedAttr("nsw", unit), builder.getNamedAttr("nuw", unit)});
+  ASSERT_TRUE(succeeded(op->setPropertiesFromAttribute(both, emitError)));
+  EXPECT_FALSE(
+      op->getName().compareOpProperties(op->getPropertiesStorage(), other->getPropertiesStorage()));
+  other.setNsw(true);
+  other.setNuwAttr(unit);
+  EXPECT_TRUE(
+      op->getName().compareOpProperties(op->getPropertiesStorage(), other->getPropertiesStorage()));
+  EXPECT_EQ(op->hashProperties(), other->hashProperties());
+  DictionaryAttr wrong =
+      builder.getDictionaryAttr({builder.getNamedAttr("nuw", builder.getStringAttr("x"))});
+  EXPECT_TRUE(failed(other->setPropertiesFromAttribute(wrong, emitError)));
+  EXPECT_NE(diagnostics.str().find("Invalid attribute `nuw` in property conversion"),
+            std::string::npos);
+  EXPECT_TRUE(other.getNuw());
+
+  // A clone copies the record.
+  Operation *copy = op->clone();
+  EXPECT_EQ(str(copy->getPropertiesAsAttribute()), "{nsw, nuw}");
+  copy->erase();
+}
+
 TEST_F(ArithTest, MaterializeAndBuildability) {
   Type index = builder.getIndexType(), i8 = builder.getI8Type(), f32 = builder.getF32Type();
   auto tensor = RankedTensorType::get({4}, f32);

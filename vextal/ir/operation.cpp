@@ -9,6 +9,7 @@
 #include "vextal/ir/op_definition.h"
 #include "vextal/ir/operation_state.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,11 +25,13 @@ inline size_t Operation::resultPrefixSize(unsigned numResults) {
 }
 
 inline Operation::Operation(OpLocation location, OperationName name, unsigned numResults,
-                            unsigned numRegions, unsigned inlineOperandCapacity,
-                            bool hasOperandStorage, unsigned propertiesWords, DictionaryAttr attrs)
+                            unsigned numRegions, unsigned numOperands, bool hasOperandStorage,
+                            PropertiesPlace propertiesPlace, DictionaryAttr attrs)
     : location(location), name(name), attrs(attrs), numResults(numResults),
-      inlineOperandCapacity(inlineOperandCapacity), hasOperandStorage(hasOperandStorage),
-      numRegions(numRegions), propertiesWords(propertiesWords) {}
+      numOperands(numOperands), hasOperandStorage(hasOperandStorage),
+      numRegions(static_cast<uint16_t>(numRegions)),
+      propertiesPlace(static_cast<uint8_t>(propertiesPlace)),
+      operandsPlace(static_cast<uint8_t>(OperandsPlace::Inline)), inlineProperties{} {}
 
 Operation::~Operation() = default;
 
@@ -53,24 +56,31 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
   auto numOperands = static_cast<unsigned>(operands.size());
   if (numRegions >= (1u << 16))
     report_fatal_error("too many regions on one operation");
-  int propertiesBytes = name.getOpPropertyByteSize();
-  size_t propertiesWords = (static_cast<size_t>(propertiesBytes) + 7) / 8;
-  if (propertiesWords >= (1u << 16))
-    report_fatal_error("operation properties record is too large");
+  if (numOperands >= (1u << 31))
+    report_fatal_error("too many operands on one operation");
+  auto propertiesBytes = static_cast<size_t>(name.getOpPropertyByteSize());
+  PropertiesPlace propertiesPlace = propertiesBytes == 0 ? PropertiesPlace::None
+                                    : propertiesBytes <= kHeaderPropertiesBytes
+                                        ? PropertiesPlace::InHeader
+                                        : PropertiesPlace::Trailing;
   // Ops that can never have operands skip the operand storage.
   bool needsOperandStorage =
       numOperands != 0 || !name.isRegistered() || !name.hasTrait<OpTrait::ZeroOperands>();
 
+  // Past the slots whose index the operand's place bits can hold, operands
+  // start on the heap.
+  unsigned inlineSlots = numOperands <= OpOperand::kMaxInlineSlots ? numOperands : 0;
+
   size_t prefix = resultPrefixSize(numResults);
-  size_t total = computeAllocationSize(numResults, numOperands, numRegions, propertiesWords * 8,
-                                       needsOperandStorage);
+  size_t total =
+      computeAllocationSize(numResults, inlineSlots, numRegions,
+                            getTrailingPropertiesBytes(propertiesPlace, name), needsOperandStorage);
   char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
   if (!attributes)
     attributes = DictionaryAttr::get(context);
 
-  auto *op = ::new (memory + prefix)
-      Operation(location, name, numResults, numRegions, numOperands, needsOperandStorage,
-                static_cast<unsigned>(propertiesWords), attributes);
+  auto *op = ::new (memory + prefix) Operation(location, name, numResults, numRegions, inlineSlots,
+                                               needsOperandStorage, propertiesPlace, attributes);
 
   // Results.
   for (unsigned i = 0; i != numResults; ++i) {
@@ -82,11 +92,17 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
   }
 
   // Operands.
-  if (needsOperandStorage) {
-    auto *storage = ::new (op->trailing()) detail::OperandStorage(numOperands, numOperands);
-    OpOperand *slots = storage->getOperands();
+  if (inlineSlots == numOperands) {
+    auto *slots = reinterpret_cast<OpOperand *>(op->trailing());
     for (unsigned i = 0; i != numOperands; ++i)
-      ::new (&slots[i]) OpOperand(op, operands[i]);
+      ::new (&slots[i]) OpOperand(OpOperand::getInlinePlace(i), operands[i]);
+  } else {
+    op->growOperandStorage(numOperands);
+    OpOperand *slots = op->getOpOperandsPtr();
+    unsigned heapPlace = op->getOperandPlace(0);
+    for (unsigned i = 0; i != numOperands; ++i)
+      ::new (&slots[i]) OpOperand(heapPlace, operands[i]);
+    op->numOperands = numOperands;
   }
 
   // Regions.
@@ -95,8 +111,8 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
     ::new (&regions[i]) Region(op);
 
   // Properties, then the inherent attributes given in the dictionary.
-  if (propertiesWords) {
-    name.initOpProperties(op->getPropertiesPtr(), properties);
+  if (propertiesPlace != PropertiesPlace::None) {
+    name.initOpProperties(op->getPropertiesStorage(), properties);
     if (!attributes.empty())
       op->setAttrs(attributes);
   }
@@ -139,23 +155,27 @@ void Operation::destroy() {
   // this op's results (those were checked by erase).
   for (Region &region : getRegions())
     region.~Region();
+  // Both are found through the inline capacity, which a heap array's head
+  // holds: read them before it is freed.
+  unsigned inlineCapacity = hasOperandStorage ? getInlineOperandCapacity() : 0;
+  OpaqueProperties properties = getPropertiesStorage();
   if (hasOperandStorage) {
-    detail::OperandStorage &storage = getOperandStorage();
     for (OpOperand &operand : getOpOperands())
       operand.~OpOperand();
-    if (storage.isDynamic)
-      std::free(storage.getOperands());
+    if (getOperandsPlace() == OperandsPlace::Heap)
+      std::free(getHeapOperands());
   }
-  if (propertiesWords)
-    name.destroyOpProperties(getPropertiesPtr());
+  if (properties)
+    name.destroyOpProperties(properties);
   for (unsigned i = 0; i != numResults; ++i) {
     OpResult result = getResult(i);
     // Remaining users (when a whole region is torn down) keep a null operand.
     result.dropAllUses();
   }
   char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
-  size_t total = computeAllocationSize(numResults, inlineOperandCapacity, numRegions,
-                                       size_t(propertiesWords) * 8, hasOperandStorage);
+  size_t total = computeAllocationSize(numResults, inlineCapacity, numRegions,
+                                       getTrailingPropertiesBytes(getPropertiesPlace(), name),
+                                       hasOperandStorage);
   detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
   this->~Operation();
   allocator.deallocate(memory, total);
@@ -287,29 +307,69 @@ SmallVector<Operation *, 4> Operation::getUsers() const {
 // Operands
 //===----------------------------------------------------------------------===//
 
+void Operation::noteInlineOperandCapacity(unsigned capacity) {
+  if (getOperandsPlace() == OperandsPlace::Heap)
+    return;
+  if (numOperands == capacity) {
+    operandsPlace = static_cast<uint8_t>(OperandsPlace::Inline);
+    return;
+  }
+  // The first free slot keeps the capacity.
+  auto capacityWord = static_cast<uint32_t>(capacity);
+  std::memcpy(static_cast<void *>(reinterpret_cast<OpOperand *>(trailing()) + numOperands),
+              &capacityWord, sizeof(capacityWord));
+  operandsPlace = static_cast<uint8_t>(OperandsPlace::InlineWithRoom);
+}
+
+/// The log2 of the heap block that holds `capacity` slots after its head.
+static unsigned getHeapBlockLog2(uint64_t capacity) {
+  uint64_t bytes = sizeof(detail::HeapOperands) + capacity * sizeof(OpOperand);
+  return std::max<unsigned>(OpOperand::kMinHeapAlignLog2, std::bit_width(bytes - 1));
+}
+
+unsigned Operation::getOperandPlace(unsigned index) const {
+  if (getOperandsPlace() == OperandsPlace::Heap)
+    return OpOperand::getHeapPlace(getHeapBlockLog2(getHeapOperands()->capacity));
+  return OpOperand::getInlinePlace(index);
+}
+
 void Operation::growOperandStorage(unsigned extra) {
   assert(hasOperandStorage && "operation cannot hold operands");
-  detail::OperandStorage &storage = getOperandStorage();
-  uint64_t needed = uint64_t(storage.numOperands) + extra;
-  if (needed <= storage.capacity)
+  uint64_t needed = uint64_t(numOperands) + extra;
+  bool onHeap = getOperandsPlace() == OperandsPlace::Heap;
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  unsigned capacity = onHeap ? getHeapOperands()->capacity : inlineCapacity;
+  if (needed <= capacity)
     return;
   if (needed >= (1u << 31))
     report_fatal_error("too many operands on one operation");
-  uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(storage.capacity) * 2);
+  uint64_t newCapacity = std::max<uint64_t>(needed, uint64_t(capacity) * 2);
   if (newCapacity >= (1u << 31))
     newCapacity = needed;
-  auto *newOperands = static_cast<OpOperand *>(std::malloc(newCapacity * sizeof(OpOperand)));
-  if (!newOperands)
+  // A block aligned to its power-of-two size, all of it slots after the head.
+  unsigned blockLog2 = getHeapBlockLog2(newCapacity);
+  size_t blockBytes = size_t(1) << blockLog2;
+  uint64_t filled = (blockBytes - sizeof(detail::HeapOperands)) / sizeof(OpOperand);
+  if (filled < (1u << 31))
+    newCapacity = filled;
+  auto *heap = static_cast<detail::HeapOperands *>(std::aligned_alloc(blockBytes, blockBytes));
+  if (!heap)
     report_fatal_error("out of memory growing operands");
-  OpOperand *oldOperands = storage.getOperands();
-  for (unsigned i = 0; i != storage.numOperands; ++i) {
-    ::new (&newOperands[i]) OpOperand(this, oldOperands[i].get());
+  heap->capacity = static_cast<uint32_t>(newCapacity);
+  heap->inlineCapacity = inlineCapacity;
+  heap->owner = this;
+  OpOperand *oldOperands = getOpOperandsPtr();
+  OpOperand *newOperands = heap->getSlots();
+  unsigned heapPlace = OpOperand::getHeapPlace(blockLog2);
+  for (unsigned i = 0; i != numOperands; ++i) {
+    ::new (&newOperands[i]) OpOperand(heapPlace, oldOperands[i].get());
     oldOperands[i].~OpOperand();
   }
-  if (storage.isDynamic)
-    std::free(oldOperands);
-  storage.setHeapOperands(newOperands);
-  storage.capacity = static_cast<uint32_t>(newCapacity);
+  if (onHeap)
+    std::free(getHeapOperands());
+  // The inline slots are empty now; the first holds the array's address.
+  std::memcpy(static_cast<void *>(trailing()), &heap, sizeof(heap));
+  operandsPlace = static_cast<uint8_t>(OperandsPlace::Heap);
 }
 
 void Operation::setOperands(ValueRange operands) { setOperands(0, getNumOperands(), operands); }
@@ -336,33 +396,36 @@ void Operation::insertOperands(unsigned index, ValueRange operands) {
   SmallVector<Value, 8> values(operands.begin(), operands.end());
   auto count = static_cast<unsigned>(values.size());
   growOperandStorage(count);
-  detail::OperandStorage &storage = getOperandStorage();
-  OpOperand *slots = storage.getOperands();
-  unsigned oldSize = storage.numOperands;
+  // Read before the slots move: the first free slot may hold it.
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  OpOperand *slots = getOpOperandsPtr();
+  unsigned oldSize = numOperands;
   // Open a gap by re-linking the tail slots one place further.
   for (unsigned i = oldSize; i-- > index;) {
-    ::new (&slots[i + count]) OpOperand(this, slots[i].get());
+    ::new (&slots[i + count]) OpOperand(getOperandPlace(i + count), slots[i].get());
     slots[i].~OpOperand();
   }
   for (unsigned i = 0; i != count; ++i)
-    ::new (&slots[index + i]) OpOperand(this, values[i]);
-  storage.numOperands = oldSize + count;
+    ::new (&slots[index + i]) OpOperand(getOperandPlace(index + i), values[i]);
+  numOperands = oldSize + count;
+  noteInlineOperandCapacity(inlineCapacity);
 }
 
 void Operation::eraseOperands(unsigned index, unsigned length) {
   assert(index + length <= getNumOperands() && "erasing past the operands");
   if (length == 0)
     return;
-  detail::OperandStorage &storage = getOperandStorage();
-  OpOperand *slots = storage.getOperands();
-  unsigned oldSize = storage.numOperands;
+  unsigned inlineCapacity = getInlineOperandCapacity();
+  OpOperand *slots = getOpOperandsPtr();
+  unsigned oldSize = numOperands;
   for (unsigned i = index; i != index + length; ++i)
     slots[i].~OpOperand();
   for (unsigned i = index + length; i != oldSize; ++i) {
-    ::new (&slots[i - length]) OpOperand(this, slots[i].get());
+    ::new (&slots[i - length]) OpOperand(getOperandPlace(i - length), slots[i].get());
     slots[i].~OpOperand();
   }
-  storage.numOperands = oldSize - length;
+  numOperands = oldSize - length;
+  noteInlineOperandCapacity(inlineCapacity);
 }
 
 //===----------------------------------------------------------------------===//
@@ -370,18 +433,18 @@ void Operation::eraseOperands(unsigned index, unsigned length) {
 //===----------------------------------------------------------------------===//
 
 std::optional<Attribute> Operation::getInherentAttr(StringRef attrName) {
-  if (!propertiesWords)
+  if (!hasProperties())
     return std::nullopt;
   return name.getImpl()->getInherentAttr(this, attrName);
 }
 
 void Operation::setInherentAttr(StringRef attrName, Attribute value) {
-  if (propertiesWords)
+  if (hasProperties())
     name.getImpl()->setInherentAttr(this, attrName, value);
 }
 
 Attribute Operation::getAttr(StringRef attrName) const {
-  if (propertiesWords)
+  if (hasProperties())
     if (std::optional<Attribute> inherent =
             name.getImpl()->getInherentAttr(const_cast<Operation *>(this), attrName))
       return *inherent;
@@ -389,7 +452,7 @@ Attribute Operation::getAttr(StringRef attrName) const {
 }
 
 void Operation::setAttr(StringRef attrName, Attribute value) {
-  if (propertiesWords && getInherentAttr(attrName)) {
+  if (hasProperties() && getInherentAttr(attrName)) {
     setInherentAttr(attrName, value);
     return;
   }
@@ -412,7 +475,7 @@ Attribute Operation::removeDiscardableAttr(StringRef attrName) {
 }
 
 Attribute Operation::removeAttr(StringRef attrName) {
-  if (propertiesWords)
+  if (hasProperties())
     if (std::optional<Attribute> inherent = getInherentAttr(attrName)) {
       setInherentAttr(attrName, Attribute());
       return *inherent;
@@ -421,7 +484,7 @@ Attribute Operation::removeAttr(StringRef attrName) {
 }
 
 void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
-  if (!propertiesWords) {
+  if (!hasProperties()) {
     attrs = DictionaryAttr::get(getContext(), newAttrs);
     return;
   }
@@ -436,7 +499,7 @@ void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
 }
 
 void Operation::setAttrs(DictionaryAttr newAttrs) {
-  if (!propertiesWords) {
+  if (!hasProperties()) {
     attrs = newAttrs ? newAttrs : DictionaryAttr::get(getContext());
     return;
   }
@@ -446,7 +509,7 @@ void Operation::setAttrs(DictionaryAttr newAttrs) {
 void Operation::setAttrs(ArrayRef<NamedAttribute> newAttrs) { setAttrsImpl(newAttrs); }
 
 Attribute Operation::getPropertiesAsAttribute() {
-  if (!propertiesWords)
+  if (!hasProperties())
     return Attribute();
   return name.getImpl()->getPropertiesAsAttr(this);
 }
@@ -456,12 +519,12 @@ LogicalResult Operation::setPropertiesFromAttribute(Attribute attr, EmitErrorFn 
 }
 
 void Operation::copyProperties(OpaqueProperties rhs) {
-  if (propertiesWords)
+  if (hasProperties())
     name.copyOpProperties(getPropertiesStorage(), rhs);
 }
 
 hash_code Operation::hashProperties() {
-  if (!propertiesWords)
+  if (!hasProperties())
     return hash_code(0);
   return name.hashOpProperties(getPropertiesStorage());
 }

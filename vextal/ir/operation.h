@@ -2,14 +2,16 @@
 //
 // An Operation is one allocation:
 //
-//   [results, last first] [header] [operand storage] [operands]
-//   [regions] [properties record]
+//   [results, last first] [header] [operands] [regions] [properties record]
 //
 // Results 0-5 take 16 bytes each (type and use-list head; the index is the
 // storage kind), later results 24. Operands are OpOperand slots with
-// intrusive use-list links; when operands are added beyond the inline
-// capacity they move to a heap array. The properties record is sized by the
-// registration hook getOpPropertyByteSize and managed through the hooks.
+// intrusive use-list links, counted in the header; when operands are added
+// beyond the inline capacity, or an op has more than OpOperand's
+// kMaxInlineSlots, they live in a heap array (see OperandsPlace).
+// The properties record is sized by the
+// registration hook getOpPropertyByteSize and managed through the hooks; a
+// record of one byte (unit attributes kept as bits) lives in the header.
 //
 //===----------------------------------------------------------------------===//
 
@@ -37,36 +39,14 @@ class IRMapping;
 class OperationState;
 
 namespace detail {
-/// Where an operation's operands live: in the inline slots that follow it,
-/// or on the heap once they outgrew them. A heap array's address is kept in
-/// the first inline slot, whose operand has moved out; an op without inline
-/// slots still has room for the address.
-struct OperandStorage {
-  /// Written whole: a bit-field store into memory just allocated, followed
-  /// by a load of its word, stalls on the allocation's cache miss.
-  OperandStorage(uint32_t capacity, uint32_t numOperands)
-      : capacity(capacity), isDynamic(0), numOperands(numOperands) {}
-  /// Bytes of the inline slots of `capacity` operands.
-  static constexpr size_t getInlineBytes(size_t capacity) {
-    return capacity * sizeof(OpOperand) > sizeof(OpOperand *) ? capacity * sizeof(OpOperand)
-                                                              : sizeof(OpOperand *);
-  }
-  OpOperand *getOperands() {
-    if (!isDynamic)
-      return reinterpret_cast<OpOperand *>(this + 1);
-    OpOperand *heap;
-    std::memcpy(&heap, this + 1, sizeof(heap));
-    return heap;
-  }
-  /// The inline operands must have been destroyed.
-  void setHeapOperands(OpOperand *heap) {
-    std::memcpy(static_cast<void *>(this + 1), &heap, sizeof(heap));
-    isDynamic = 1;
-  }
-  uint32_t capacity : 31;
-  uint32_t isDynamic : 1;
-  uint32_t numOperands;
-};
+static_assert(sizeof(HeapOperands) % alignof(OpOperand) == 0);
+
+/// Bytes of the inline operand slots of an op with operand storage: room
+/// for `capacity` operands, and at least for the address of a heap array.
+constexpr size_t getInlineOperandBytes(size_t capacity) {
+  return capacity * sizeof(OpOperand) > sizeof(HeapOperands *) ? capacity * sizeof(OpOperand)
+                                                               : sizeof(HeapOperands *);
+}
 } // namespace detail
 
 class alignas(8) Operation : public detail::IListNode<Operation> {
@@ -121,9 +101,7 @@ public:
   bool isBeforeInBlock(Operation *other);
 
   //===--- Operands -------------------------------------------------------===//
-  unsigned getNumOperands() const {
-    return hasOperandStorage ? getOperandStorage().numOperands : 0;
-  }
+  unsigned getNumOperands() const { return numOperands; }
   Value getOperand(unsigned i) const { return getOpOperand(i).get(); }
   void setOperand(unsigned i, Value value) { getOpOperand(i).set(value); }
   void setOperands(ValueRange operands);
@@ -170,6 +148,8 @@ public:
   //===--- Regions --------------------------------------------------------===//
   unsigned getNumRegions() const { return numRegions; }
   MutableArrayRef<Region> getRegions() const {
+    if (!numRegions)
+      return {};
     return MutableArrayRef<Region>(getRegionsPtr(), numRegions);
   }
   Region &getRegion(unsigned i) const {
@@ -212,9 +192,15 @@ public:
   //===--- Properties -----------------------------------------------------===//
   /// The properties record (null view when the op has none).
   OpaqueProperties getPropertiesStorage() const {
-    return propertiesWords ? OpaqueProperties(getPropertiesPtr()) : OpaqueProperties(nullptr);
+    if (getPropertiesPlace() == PropertiesPlace::InHeader)
+      return OpaqueProperties(const_cast<unsigned char *>(inlineProperties));
+    return getPropertiesPlace() == PropertiesPlace::Trailing ? OpaqueProperties(getPropertiesPtr())
+                                                             : OpaqueProperties(nullptr);
   }
-  size_t getPropertiesStorageSize() const { return size_t(propertiesWords) * 8; }
+  /// The bytes of the properties record (0 without one).
+  size_t getPropertiesStorageSize() const {
+    return hasProperties() ? size_t(name.getOpPropertyByteSize()) : 0;
+  }
   template <typename T> T &getOrCreateProperties() { return *getPropertiesStorage().as<T *>(); }
   /// The record as a dictionary attribute (null without properties).
   Attribute getPropertiesAsAttribute();
@@ -293,10 +279,20 @@ public:
 
   static constexpr uint32_t kInvalidOrderIndex = ~uint32_t(0);
   static constexpr uint32_t kOrderStride = 5;
+  /// Properties records up to this size live in the operation header.
+  static constexpr size_t kHeaderPropertiesBytes = 1;
 
 private:
+  /// Where the properties record is.
+  enum class PropertiesPlace : uint8_t { None, InHeader, Trailing };
+  /// Where the operands are. The inline capacity is fixed at creation; the
+  /// header counts only the operands, so the capacity is kept where it
+  /// costs nothing: implied (Inline: all slots used), in the first free
+  /// slot (InlineWithRoom, after an erase), or in the heap array's head.
+  enum class OperandsPlace : uint8_t { Inline, InlineWithRoom, Heap };
+
   Operation(OpLocation location, OperationName name, unsigned numResults, unsigned numRegions,
-            unsigned inlineOperandCapacity, bool hasOperandStorage, unsigned propertiesWords,
+            unsigned numOperands, bool hasOperandStorage, PropertiesPlace propertiesPlace,
             DictionaryAttr attrs);
   ~Operation();
   Operation(const Operation &) = delete;
@@ -305,21 +301,54 @@ private:
   void destroy();
   static size_t resultPrefixSize(unsigned numResults);
   char *trailing() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
-  detail::OperandStorage &getOperandStorage() const {
-    return *reinterpret_cast<detail::OperandStorage *>(trailing());
+  OperandsPlace getOperandsPlace() const { return static_cast<OperandsPlace>(operandsPlace); }
+  detail::HeapOperands *getHeapOperands() const {
+    detail::HeapOperands *heap;
+    std::memcpy(&heap, trailing(), sizeof(heap));
+    return heap;
   }
   OpOperand *getOpOperandsPtr() const {
-    return hasOperandStorage ? getOperandStorage().getOperands() : nullptr;
+    if (getOperandsPlace() == OperandsPlace::Heap)
+      return getHeapOperands()->getSlots();
+    return reinterpret_cast<OpOperand *>(trailing());
   }
+  /// The inline slots the allocation has.
+  unsigned getInlineOperandCapacity() const {
+    switch (getOperandsPlace()) {
+    case OperandsPlace::Inline:
+      return numOperands;
+    case OperandsPlace::InlineWithRoom: {
+      uint32_t capacity;
+      std::memcpy(&capacity, reinterpret_cast<OpOperand *>(trailing()) + numOperands,
+                  sizeof(capacity));
+      return capacity;
+    }
+    case OperandsPlace::Heap:
+      return getHeapOperands()->inlineCapacity;
+    }
+    return 0;
+  }
+  /// The place bits of the slot that holds operand `index`.
+  unsigned getOperandPlace(unsigned index) const;
+  /// Records how many inline slots are free now that `numOperands` changed.
+  void noteInlineOperandCapacity(unsigned capacity);
   Region *getRegionsPtr() const {
     char *p = trailing();
     if (hasOperandStorage)
-      p += sizeof(detail::OperandStorage) +
-           detail::OperandStorage::getInlineBytes(inlineOperandCapacity);
+      p += detail::getInlineOperandBytes(getInlineOperandCapacity());
     return reinterpret_cast<Region *>(p);
   }
+  /// The record after the regions (PropertiesPlace::Trailing).
   void *getPropertiesPtr() const {
     return reinterpret_cast<char *>(getRegionsPtr()) + size_t(numRegions) * sizeof(Region);
+  }
+  PropertiesPlace getPropertiesPlace() const {
+    return static_cast<PropertiesPlace>(propertiesPlace);
+  }
+  bool hasProperties() const { return getPropertiesPlace() != PropertiesPlace::None; }
+  /// The bytes the record takes after the regions.
+  static size_t getTrailingPropertiesBytes(PropertiesPlace place, OperationName name) {
+    return place == PropertiesPlace::Trailing ? size_t(name.getOpPropertyByteSize()) : 0;
   }
   /// Makes room for `extra` more operands.
   void growOperandStorage(unsigned extra);
@@ -336,13 +365,21 @@ private:
   DictionaryAttr attrs;
   uint32_t orderIndex = kInvalidOrderIndex;
   uint32_t numResults;
-  uint32_t inlineOperandCapacity : 31;
+  /// Counted here rather than in a head before the slots: 8 fewer bytes per
+  /// op with operands (arith.addi 152 -> 144).
+  uint32_t numOperands : 31;
   uint32_t hasOperandStorage : 1;
-  uint32_t numRegions : 16;
-  uint32_t propertiesWords : 16;
+  uint16_t numRegions;
+  uint8_t propertiesPlace : 2;
+  uint8_t operandsPlace : 2;
+  /// The record when it fits (unit attributes as bits: 16 fewer bytes per
+  /// arith.addi, 168 -> 152).
+  alignas(1) unsigned char inlineProperties[kHeaderPropertiesBytes];
 };
 
 static_assert(sizeof(Operation) == 64, "keep the operation header at one cache line");
+static_assert(sizeof(Operation) == detail::kOperationHeaderBytes,
+              "inline operand slots find their operation at this offset");
 
 constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned numOperands,
                                                   unsigned numRegions, size_t propertiesBytes,
@@ -353,16 +390,16 @@ constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned 
   size_t size = numInline * sizeof(detail::InlineOpResult) +
                 (numResults - numInline) * sizeof(detail::OutOfLineOpResult) + sizeof(Operation);
   if (hasOperandStorage)
-    size += sizeof(detail::OperandStorage) + detail::OperandStorage::getInlineBytes(numOperands);
+    size += detail::getInlineOperandBytes(numOperands);
   size += numRegions * sizeof(Region);
   size += (propertiesBytes + 7) / 8 * 8;
   return size;
 }
 
 // One result, two operands, no region, no properties: 16 (result) + 64
-// (header) + 8 (operand storage) + 2 * 32 (operands) = 152 bytes.
-static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 152,
-              "a small operation must fit in 152 bytes");
+// (header) + 2 * 24 (operands) = 128 bytes.
+static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 128,
+              "a small operation must fit in 128 bytes");
 
 //===----------------------------------------------------------------------===//
 // Inline definitions that need the complete Operation.

@@ -1,8 +1,9 @@
 //===- properties.h - Building blocks of generated properties records -*- C++ -*-===//
 //
 // An operation with inherent attributes keeps them in a properties record: a
-// plain struct of attribute handles (alphabetical by attribute name) and, for
-// ops with operand segments, a fixed array of segment sizes. The generated
+// plain struct of attribute handles (alphabetical by attribute name), in the
+// dialects that ask for it unit attributes as one bit each, and, for ops
+// with operand segments, a fixed array of segment sizes. The generated
 // code of each op (tools/opgen) converts, hashes and edits its record through
 // the helpers below, so that every op shares one implementation of the rules
 // and one set of messages.
@@ -74,6 +75,23 @@ LogicalResult convertPropertyField(AttrT &field, DictionaryAttr dict, StringRef 
   return success();
 }
 
+/// convertPropertyField of a unit attribute kept as a bit: sets `flag` when
+/// the entry is a unit attribute, refuses another kind, leaves it when absent.
+inline LogicalResult convertPropertyFlag(bool &flag, DictionaryAttr dict, StringRef name,
+                                         EmitErrorFn emitError) {
+  UnitAttr unit;
+  if (failed(convertPropertyField(unit, dict, name, emitError)))
+    return failure();
+  if (unit)
+    flag = true;
+  return success();
+}
+
+/// The attribute a unit-attribute bit stands for: the unit attribute, or null.
+inline Attribute getPropertyFlagAttr(VextalContext *context, bool flag) {
+  return flag ? UnitAttr::get(context) : Attribute();
+}
+
 /// Reads the segment sizes of a generic-form dictionary: the current name,
 /// else the older one; with neither the sizes stay as they are.
 LogicalResult convertSegmentSizesFromDictionary(MutableArrayRef<int32_t> sizes, DictionaryAttr dict,
@@ -102,9 +120,22 @@ inline void appendPropertyField(NamedAttrList &attrs, StringRef name, Attribute 
   if (field)
     attrs.append(name, field);
 }
+/// The same for a unit attribute kept as a bit.
+inline void appendPropertyFlag(SmallVectorImpl<NamedAttribute> &attrs, VextalContext *context,
+                               StringRef name, bool flag) {
+  if (flag)
+    attrs.push_back(NamedAttribute(StringAttr::get(context, name), UnitAttr::get(context)));
+}
+inline void appendPropertyFlag(NamedAttrList &attrs, VextalContext *context, StringRef name,
+                               bool flag) {
+  if (flag)
+    attrs.append(name, UnitAttr::get(context));
+}
 
 /// The hash of one attribute field (a null field hashes as the null handle).
 inline hash_code hashPropertyField(Attribute field) { return hash_value(field); }
+/// The hash of a unit attribute kept as a bit.
+inline hash_code hashPropertyFlag(bool flag) { return hash_value(flag); }
 /// The hash of the segment sizes as a range of 32-bit integers.
 inline hash_code hashSegmentSizes(ArrayRef<int32_t> sizes) {
   return hash_combine_range(sizes.begin(), sizes.end());

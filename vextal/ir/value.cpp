@@ -73,10 +73,6 @@ void Value::print(raw_ostream &os) const {
   os << " : " << getType() << ">";
 }
 
-unsigned OpOperand::getOperandNumber() const {
-  return static_cast<unsigned>(this - owner->getOpOperands().data());
-}
-
 void OpFoldResult::print(raw_ostream &os) const {
   if (Attribute attr = getAttribute())
     os << attr;

@@ -122,17 +122,33 @@ inline Operation *getResultOwner(const ValueImpl *impl) {
   return static_cast<const InlineOpResult *>(impl)->getOwner();
 }
 
+/// The bytes of the operation header; inline operand slots follow it.
+inline constexpr size_t kOperationHeaderBytes = 64;
+
+/// The head of a heap operand array; the slots follow it. The array is one
+/// block aligned to its own power-of-two size, so that a slot finds the head
+/// by masking its address.
+struct HeapOperands {
+  uint32_t capacity;
+  /// The inline slots the operation still has (they hold the array's
+  /// address now).
+  uint32_t inlineCapacity;
+  Operation *owner;
+  OpOperand *getSlots() { return reinterpret_cast<OpOperand *>(this + 1); }
+};
 } // namespace detail
 
 /// One operand slot of an operation: the value it uses and its links in that
-/// value's use list.
+/// value's use list. The slot does not store its operation: six spare low
+/// bits of its pointers say where it sits, either inline (its index, the
+/// operation header just before slot 0) or in a heap array (the log2 of the
+/// array's alignment, its head holding the operation). 24 bytes instead of
+/// 32: arith.addi 144 -> 128.
 class OpOperand {
 public:
-  explicit OpOperand(Operation *owner) : owner(owner) {}
-  OpOperand(Operation *owner, Value value);
   OpOperand(const OpOperand &) = delete;
   OpOperand &operator=(const OpOperand &) = delete;
-  ~OpOperand() { removeFromCurrent(); }
+  ~OpOperand() { unlink(); }
 
   Value get() const;
   /// Changes the used value, moving this slot between use lists.
@@ -140,35 +156,88 @@ public:
   /// Makes this slot use nothing.
   void drop() { removeFromCurrent(); }
 
-  Operation *getOwner() const { return owner; }
-  unsigned getOperandNumber() const;
+  Operation *getOwner() const {
+    unsigned place = getPlace();
+    if (!(place & kHeapPlace))
+      return reinterpret_cast<Operation *>(reinterpret_cast<char *>(getSlotZero(place >> 1)) -
+                                           detail::kOperationHeaderBytes);
+    return getHeapHead(place)->owner;
+  }
+  unsigned getOperandNumber() const {
+    unsigned place = getPlace();
+    if (!(place & kHeapPlace))
+      return place >> 1;
+    return static_cast<unsigned>(this - getHeapHead(place)->getSlots());
+  }
   OpOperand *getNextOperandUsingThisValue() const { return nextUse; }
+
+  /// Inline slots an operation may have: the index must fit the place bits.
+  static constexpr unsigned kMaxInlineSlots = 32;
+  /// The smallest heap array block, as log2 of its bytes.
+  static constexpr unsigned kMinHeapAlignLog2 = 6;
+  /// The place bits of inline slot `index`, and of slots in a heap array
+  /// block of 2^alignLog2 bytes.
+  static constexpr unsigned getInlinePlace(unsigned index) { return index << 1; }
+  static constexpr unsigned getHeapPlace(unsigned alignLog2) {
+    return ((alignLog2 - kMinHeapAlignLog2) << 1) | kHeapPlace;
+  }
 
 private:
   friend class Operation;
+  static constexpr uintptr_t kTagMask = 7;
+  static constexpr unsigned kHeapPlace = 1;
+
+  OpOperand(unsigned place, Value value);
+
+  /// The low three place bits ride on the value pointer, the high three on
+  /// the back link; both keep them when the slot changes lists.
+  unsigned getPlace() const {
+    return static_cast<unsigned>((valueAndPlace & kTagMask) | ((backAndPlace & kTagMask) << 3));
+  }
+  detail::ValueImpl *getValueImpl() const {
+    return reinterpret_cast<detail::ValueImpl *>(valueAndPlace & ~kTagMask);
+  }
+  OpOperand **getBack() const { return reinterpret_cast<OpOperand **>(backAndPlace & ~kTagMask); }
+  void setValueImpl(detail::ValueImpl *impl) {
+    valueAndPlace = reinterpret_cast<uintptr_t>(impl) | (valueAndPlace & kTagMask);
+  }
+  void setBack(OpOperand **link) {
+    backAndPlace = reinterpret_cast<uintptr_t>(link) | (backAndPlace & kTagMask);
+  }
+  OpOperand *getSlotZero(unsigned index) const { return const_cast<OpOperand *>(this) - index; }
+  detail::HeapOperands *getHeapHead(unsigned place) const {
+    uintptr_t block = uintptr_t(1) << ((place >> 1) + kMinHeapAlignLog2);
+    return reinterpret_cast<detail::HeapOperands *>(reinterpret_cast<uintptr_t>(this) &
+                                                    ~(block - 1));
+  }
+
   void insertInto(detail::ValueImpl *impl) {
-    value = impl;
-    back = &impl->firstUse;
+    setValueImpl(impl);
+    setBack(&impl->firstUse);
     nextUse = impl->firstUse;
     if (nextUse)
-      nextUse->back = &nextUse;
+      nextUse->setBack(&nextUse);
     impl->firstUse = this;
   }
-  void removeFromCurrent() {
+  /// Takes this slot out of its use list, leaving its own links as they are.
+  void unlink() {
+    OpOperand **back = getBack();
     if (!back)
       return;
     *back = nextUse;
     if (nextUse)
-      nextUse->back = back;
-    value = nullptr;
-    back = nullptr;
+      nextUse->setBack(back);
+  }
+  void removeFromCurrent() {
+    unlink();
+    valueAndPlace &= kTagMask;
+    backAndPlace &= kTagMask;
     nextUse = nullptr;
   }
 
-  detail::ValueImpl *value = nullptr;
+  uintptr_t valueAndPlace;
   OpOperand *nextUse = nullptr;
-  OpOperand **back = nullptr;
-  Operation *owner;
+  uintptr_t backAndPlace;
 };
 
 /// Iterates the operand slots that use one value.
@@ -322,13 +391,28 @@ private:
   }
 };
 
-inline Value OpOperand::get() const { return Value(value); }
-inline OpOperand::OpOperand(Operation *owner, Value v) : owner(owner) {
-  if (v)
-    insertInto(v.getImpl());
+static_assert(alignof(detail::ValueImpl) >= 8 && alignof(OpOperand *) >= 8,
+              "an operand's place bits ride on its links' three low bits");
+
+inline Value OpOperand::get() const { return Value(getValueImpl()); }
+// Written whole, as a slot of memory just allocated is best written.
+inline OpOperand::OpOperand(unsigned place, Value v) {
+  uintptr_t lowPlace = place & kTagMask, highPlace = (place >> 3) & kTagMask;
+  detail::ValueImpl *impl = v.getImpl();
+  if (!impl) {
+    valueAndPlace = lowPlace;
+    backAndPlace = highPlace;
+    return;
+  }
+  valueAndPlace = reinterpret_cast<uintptr_t>(impl) | lowPlace;
+  backAndPlace = reinterpret_cast<uintptr_t>(&impl->firstUse) | highPlace;
+  nextUse = impl->firstUse;
+  if (nextUse)
+    nextUse->setBack(&nextUse);
+  impl->firstUse = this;
 }
 inline void OpOperand::set(Value v) {
-  if (v.getImpl() == value)
+  if (v.getImpl() == getValueImpl())
     return;
   removeFromCurrent();
   if (v)

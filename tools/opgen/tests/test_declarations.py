@@ -9,6 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+import emit_header  # noqa: E402
 from loader import load  # noqa: E402
 from model import DescriptionError  # noqa: E402
 
@@ -132,6 +133,9 @@ REFUSED = [
      {"d.toml": DIALECT + '[bundles.B]\nextra_declarations = "int f() { return $_operand_index(z); }"\n'
       + op('"OneOperand", "B"', 'operands = [{ name = "a", type = "Index" }]')},
      "d.toml: op 'x.foo': $_operand_index(z): no operand group 'z'"),
+    ("unit attributes as bits given as a string",
+     {"d.toml": DIALECT + 'unit_attributes_as_bits = "yes"\n'},
+     "d.toml: unit_attributes_as_bits must be true or false"),
     ("an unknown registration order",
      {"d.toml": DIALECT.replace('cpp_class = "XDialect"', 'registration_order = "alphabetical"')},
      "d.toml: registration_order must be one of ['class_name', 'declaration']"),
@@ -198,6 +202,28 @@ class DeclarationTest(unittest.TestCase):
         self.assertEqual(desc.ops[1].extra_declarations,
                          ["int own();", "void getEffects(SmallVectorImpl<EffectInstance> &) {}"])
 
+    def test_unit_attributes_as_bits(self) -> None:
+        attrs = ('attributes = [{ name = "z", type = "UnitAttr", optional = true }, '
+                 '{ name = "count", type = "I64Attr" }, { name = "a", type = "UnitAttr", optional = true }]')
+        for as_bits in (False, True):
+            with self.subTest(as_bits=as_bits):
+                dialect = DIALECT + ("unit_attributes_as_bits = true\n" if as_bits else "")
+                desc = self.load({"d.toml": dialect + op('"ZeroOperands"', attrs)})
+                foo = desc.ops[0]
+                # The wire and dictionary order stays the names' order either way.
+                self.assertEqual(foo.attribute_names, ["a", "count", "z"])
+                self.assertEqual([a.name for a in foo.record_bits], ["a", "z"] if as_bits else [])
+                header = emit_header.emit(desc)
+                record = header[header.index("struct FooOpProperties {"):].splitlines()
+                if as_bits:
+                    expected = ["  IntegerAttr count;", "  // Unit attributes, one bit each: set when present.",
+                                "  bool a : 1 = false;", "  bool z : 1 = false;"]
+                else:
+                    expected = ["  UnitAttr a;", "  IntegerAttr count;", "  UnitAttr z;"]
+                self.assertEqual(record[1:1 + len(expected)], expected)
+                # The op keeps the attribute's accessors either way.
+                self.assertIn("UnitAttr getZAttr()", header)
+                self.assertIn("UnitAttr removeZAttr()", header)
 
 if __name__ == "__main__":
     unittest.main()

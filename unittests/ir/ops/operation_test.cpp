@@ -42,12 +42,13 @@ protected:
 };
 
 TEST_F(OperationTest, SmallOperationFitsItsSizeBudget) {
-  // 16 (result) + 64 (header) + 8 (operand storage) + 2 * 32 (operands).
+  // 16 (result) + 64 (header, counting the operands) + 2 * 24 (operands,
+  // which find their operation from where they are).
   constexpr size_t size = Operation::computeAllocationSize(1, 2, 0, 0, true);
-  static_assert(size <= 152);
-  EXPECT_EQ(size, 152u);
+  static_assert(size <= 128);
+  EXPECT_EQ(size, 128u);
   EXPECT_EQ(sizeof(Operation), 64u);
-  EXPECT_EQ(sizeof(OpOperand), 32u);
+  EXPECT_EQ(sizeof(OpOperand), 24u);
 }
 
 TEST_F(OperationTest, UseListsFollowOperandChanges) {
@@ -117,6 +118,96 @@ TEST_F(OperationTest, OperandsGrowFromNoInlineSlotsAndAgainOnTheHeap) {
   op->erase();
   EXPECT_TRUE(arg0.use_empty());
   EXPECT_TRUE(arg1.use_empty());
+}
+
+TEST_F(OperationTest, ErasedInlineSlotsTakeOperandsAgain) {
+  // tops.seg keeps its record after the operand slots. Erasing frees inline
+  // slots that later inserts fill again, without a heap array; the record
+  // stays where it is through all of it.
+  OperationState state(loc, "tops.seg");
+  state.addOperands({arg0, arg1, arg0, arg1});
+  state.getOrAddProperties<SegOp::Properties>().operandSegmentSizes = {1, 1, 1, 1};
+  Operation *op = builder.create(state);
+  const OpOperand *inlineSlots = op->getOpOperands().data();
+  auto &sizes = cast<SegOp>(op).getProperties().operandSegmentSizes;
+
+  struct Step {
+    const char *what;
+    unsigned index, eraseCount;
+    std::vector<Value> inserted;
+    std::vector<Value> operands;
+    bool inline_;
+  };
+  Value a = arg0, b = arg1;
+  const Step steps[] = {
+      {"erase the middle", 1, 2, {}, {a, b}, true},
+      {"erase all", 0, 2, {}, {}, true},
+      {"insert three", 0, 0, {b, b, a}, {b, b, a}, true},
+      {"fill the last slot", 3, 0, {a}, {b, b, a, a}, true},
+      {"one more moves to the heap", 2, 0, {b}, {b, b, b, a, a}, false},
+      {"erase on the heap", 0, 4, {}, {a}, false},
+  };
+  for (const Step &step : steps) {
+    if (step.eraseCount)
+      op->eraseOperands(step.index, step.eraseCount);
+    else
+      op->insertOperands(step.index, step.inserted);
+    ASSERT_EQ(op->getNumOperands(), step.operands.size()) << step.what;
+    unsigned usesOfA = 0;
+    for (unsigned i = 0; i != step.operands.size(); ++i) {
+      EXPECT_EQ(op->getOperand(i), step.operands[i]) << step.what << " #" << i;
+      EXPECT_EQ(op->getOpOperand(i).getOwner(), op) << step.what;
+      EXPECT_EQ(op->getOpOperand(i).getOperandNumber(), i) << step.what;
+      usesOfA += step.operands[i] == a;
+    }
+    EXPECT_EQ(users(a).size(), usesOfA) << step.what;
+    EXPECT_EQ(users(b).size(), step.operands.size() - usesOfA) << step.what;
+    if (!step.operands.empty()) {
+      EXPECT_EQ(op->getOpOperands().data() == inlineSlots, step.inline_) << step.what;
+    }
+    EXPECT_EQ(sizes, (std::array<int32_t, 4>{1, 1, 1, 1})) << step.what;
+  }
+  op->erase();
+  EXPECT_TRUE(arg0.use_empty());
+  EXPECT_TRUE(arg1.use_empty());
+}
+
+TEST_F(OperationTest, OperandsFindTheirOperationInlineAndOnTheHeap) {
+  // Up to 32 operands sit inline, more start in a heap array; each later
+  // insert and erase keeps every slot's operation and number right.
+  for (unsigned count : {0u, 1u, 31u, 32u, 33u, 100u, 5000u}) {
+    std::vector<Value> values;
+    for (unsigned i = 0; i != count; ++i)
+      values.push_back(i % 3 ? Value(arg0) : Value(arg1));
+    Operation *op = builder.create(loc, "tops.ordered", values);
+    auto check = [&](const char *when) {
+      ASSERT_EQ(op->getNumOperands(), values.size()) << count << " " << when;
+      unsigned usesOfArg0 = 0;
+      for (unsigned i = 0; i != values.size(); ++i) {
+        OpOperand &operand = op->getOpOperand(i);
+        ASSERT_EQ(operand.getOwner(), op) << count << " " << when << " #" << i;
+        ASSERT_EQ(operand.getOperandNumber(), i) << count << " " << when;
+        ASSERT_EQ(operand.get(), values[i]) << count << " " << when << " #" << i;
+        usesOfArg0 += values[i] == Value(arg0);
+      }
+      EXPECT_EQ(users(arg0).size(), usesOfArg0) << count << " " << when;
+      for (Operation *user : users(arg1))
+        EXPECT_EQ(user, op) << count << " " << when;
+    };
+    check("created");
+    op->insertOperands(0, {arg1});
+    values.insert(values.begin(), arg1);
+    check("after an insert");
+    op->eraseOperands(1, static_cast<unsigned>(values.size() / 2));
+    values.erase(values.begin() + 1, values.begin() + 1 + values.size() / 2);
+    check("after an erase");
+    op->setOperand(0, arg0);
+    values[0] = arg0;
+    check("after a set");
+    op->erase();
+    EXPECT_TRUE(arg0.use_empty());
+    EXPECT_TRUE(arg1.use_empty());
+  }
 }
 
 TEST_F(OperationTest, ManyResultsUseInlineAndOutOfLineStorage) {

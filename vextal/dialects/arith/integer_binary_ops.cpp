@@ -19,8 +19,8 @@ namespace vextal::arith {
 // Syntax and builder
 //===----------------------------------------------------------------------===//
 
-ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, UnitAttr &nsw,
-                                 UnitAttr &nuw) {
+ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result,
+                                 IntegerOverflowFlags &flags) {
   OpAsmParser::UnresolvedOperand lhs, rhs;
   if (parser.parseOperand(lhs) || parser.parseComma() || parser.parseOperand(rhs))
     return failure();
@@ -32,8 +32,7 @@ ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, Un
       StringRef flag;
       if (failed(parser.parseOptionalKeyword(&flag, {"nsw", "nuw"})))
         return parser.emitError(loc, "expected overflow flag 'nsw' or 'nuw'");
-      UnitAttr unit = parser.getBuilder().getUnitAttr();
-      (flag == "nsw" ? nsw : nuw) = unit;
+      flags = flags | (flag == "nsw" ? IntegerOverflowFlags::nsw : IntegerOverflowFlags::nuw);
       return success();
     };
     if (parser.parseCommaSeparatedList(parseFlag) || parser.parseGreater())
@@ -67,13 +66,8 @@ void printIntegerBinaryOp(Operation *op, IntegerOverflowFlags flags, OpAsmPrinte
   p << " : " << op->getResult(0).getType();
 }
 
-void buildIntegerBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                          IntegerOverflowFlags flags, UnitAttr &nsw, UnitAttr &nuw) {
+void buildIntegerBinaryOp(OpBuilder & /*builder*/, OperationState &state, Value lhs, Value rhs) {
   state.addOperands({lhs, rhs});
-  if (bitEnumContains(flags, IntegerOverflowFlags::nsw))
-    nsw = builder.getUnitAttr();
-  if (bitEnumContains(flags, IntegerOverflowFlags::nuw))
-    nuw = builder.getUnitAttr();
   state.addTypes(lhs.getType());
 }
 

@@ -2,7 +2,8 @@
 //
 // The three integer binary ops share their syntax and builder: the
 // IntegerBinaryOp bundle of arith_ops.toml forwards each op's `parse`,
-// `print` and `build` here, handing over its own `nsw` and `nuw` fields.
+// `print` and `build` here; the flags go to and from its `nsw` and `nuw`
+// bits.
 //
 //===----------------------------------------------------------------------===//
 
@@ -23,23 +24,27 @@ class Value;
 
 namespace vextal::arith {
 
-/// `%a, %b [overflow<nsw, nuw>] {attrs} : type`, the flags into `nsw` and
-/// `nuw`.
-ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result, UnitAttr &nsw,
-                                 UnitAttr &nuw);
+/// `%a, %b [overflow<nsw, nuw>] {attrs} : type`, the flags added to `flags`.
+ParseResult parseIntegerBinaryOp(OpAsmParser &parser, OperationState &result,
+                                 IntegerOverflowFlags &flags);
 void printIntegerBinaryOp(Operation *op, IntegerOverflowFlags flags, OpAsmPrinter &p);
-/// The flags that the `nsw` and `nuw` fields of an op's properties set.
-inline IntegerOverflowFlags getIntegerOverflowFlags(UnitAttr nsw, UnitAttr nuw) {
+/// The flags that the `nsw` and `nuw` bits of an op's properties set.
+template <typename PropertiesT>
+IntegerOverflowFlags getIntegerOverflowFlags(const PropertiesT &props) {
   IntegerOverflowFlags flags = IntegerOverflowFlags::none;
-  if (nsw)
+  if (props.nsw)
     flags = flags | IntegerOverflowFlags::nsw;
-  if (nuw)
+  if (props.nuw)
     flags = flags | IntegerOverflowFlags::nuw;
   return flags;
 }
+template <typename PropertiesT>
+void setIntegerOverflowFlags(PropertiesT &props, IntegerOverflowFlags flags) {
+  props.nsw = bitEnumContains(flags, IntegerOverflowFlags::nsw);
+  props.nuw = bitEnumContains(flags, IntegerOverflowFlags::nuw);
+}
 /// Both operands of one type, which is the result's.
-void buildIntegerBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs,
-                          IntegerOverflowFlags flags, UnitAttr &nsw, UnitAttr &nuw);
+void buildIntegerBinaryOp(OpBuilder &builder, OperationState &state, Value lhs, Value rhs);
 
 } // namespace vextal::arith
 
