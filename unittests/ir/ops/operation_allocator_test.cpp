@@ -206,6 +206,50 @@ TEST(OperationAllocatorTest, ScopedAndSharedThreadsShareOneAllocator) {
   all.freeFrom(0);
 }
 
+TEST(OperationAllocatorTest, OnlyLargeAllocatorsMapPagesAheadOnAThread) {
+#if defined(VEXTAL_OPS_USE_MALLOC)
+  GTEST_SKIP() << "sanitizer builds take every block from malloc";
+#endif
+  OperationAllocator allocator;
+  PatternedBlocks small(allocator, 1000, 1);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  // About 7 MiB: the chunks reach the populated size.
+  PatternedBlocks large(allocator, 40000, 2);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  allocator.enableBackgroundPopulation(false);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  PatternedBlocks more(allocator, 40000, 3);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  allocator.enableBackgroundPopulation(true);
+  PatternedBlocks last(allocator, 80000, 4);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  // Mapping pages ahead never touches what was written.
+  EXPECT_TRUE(small.check());
+  EXPECT_TRUE(large.check());
+  EXPECT_TRUE(more.check());
+  EXPECT_TRUE(last.check());
+  for (PatternedBlocks *blocks : {&small, &large, &more, &last})
+    blocks->freeFrom(0);
+}
+
+TEST(OperationAllocatorTest, ContextWithoutThreadsMapsNoPagesAhead) {
+#if defined(VEXTAL_OPS_USE_MALLOC)
+  GTEST_SKIP() << "sanitizer builds take every block from malloc";
+#endif
+  VextalContext ctx;
+  ctx.disableMultithreading();
+  OperationAllocator &allocator = ctx.getImpl().operationAllocator;
+  PatternedBlocks large(allocator, 40000, 5);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  ctx.enableMultithreading();
+  PatternedBlocks more(allocator, 80000, 6);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  EXPECT_TRUE(large.check());
+  EXPECT_TRUE(more.check());
+  large.freeFrom(0);
+  more.freeFrom(0);
+}
+
 TEST(OperationAllocatorTest, ErasedOperationsGiveTheirMemoryBack) {
   VextalContext ctx;
   ctx.getOrLoadDialect<TestOpsDialect>();
