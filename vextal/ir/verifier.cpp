@@ -11,6 +11,7 @@
 #include "vextal/ir/verifier.h"
 
 #include "vextal/ir/block.h"
+#include "vextal/ir/block_chunks.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect.h"
@@ -18,9 +19,6 @@
 #include "vextal/ir/operation.h"
 #include "vextal/support/thread_pool.h"
 
-#include <atomic>
-#include <memory>
-#include <thread>
 #include <vector>
 
 using namespace vextal;
@@ -174,40 +172,17 @@ bool Verifier::verifyBlockInChunks(Block &block, VextalContext *context) {
     around = parent && parent != root ? parent->getBlock() : nullptr;
   }
 
-  // Finding where each chunk starts is a walk along the list, dependent
-  // loads that take a quarter of the sequential verification: the first
-  // task walks and publishes the starts while the others verify the chunks
-  // already found.
-  // verify 1e6 ops, 8 threads: walk first 29.9 ms, walk alongside 15.8 ms (bench_text
-  // BM_VerifyArith)
-  size_t numOps = block.getOperations().size();
-  size_t numChunks = (numOps + kOpsPerChunk - 1) / kOpsPerChunk;
-  std::unique_ptr<std::atomic<Operation *>[]> chunkStarts(new std::atomic<Operation *>[numChunks]);
-  for (size_t chunk = 0; chunk != numChunks; ++chunk)
-    chunkStarts[chunk].store(nullptr, std::memory_order_relaxed);
-  auto publishChunkStarts = [&] {
-    size_t index = 0;
-    for (Operation &op : block) {
-      if (index % kOpsPerChunk == 0)
-        chunkStarts[index / kOpsPerChunk].store(&op, std::memory_order_release);
-      ++index;
-    }
-  };
-
   struct ChunkResult {
     std::vector<Diagnostic> diagnostics;
     bool ok = true;
   };
-  std::vector<ChunkResult> results(numChunks);
+  std::vector<ChunkResult> results(getNumBlockChunks(block, kOpsPerChunk));
   DiagnosticEngine *engine = &context->getDiagEngine();
-  auto verifyChunk = [&](size_t chunk) {
-    Operation *start;
-    while (!(start = chunkStarts[chunk].load(std::memory_order_acquire)))
-      std::this_thread::yield();
+  auto verifyChunk = [&](size_t chunk, Operation *first, size_t count) {
     ChunkCapture capture{engine, &results[chunk].diagnostics};
     activeCapture = &capture;
-    Block::iterator it(start);
-    for (size_t i = 0; i != kOpsPerChunk && it != block.end(); ++i, ++it)
+    Block::iterator it(first);
+    for (size_t i = 0; i != count; ++i, ++it)
       if (failed(verifyOp(&*it, /*recursive=*/true)))
         results[chunk].ok = false;
     activeCapture = nullptr;
@@ -221,13 +196,7 @@ bool Verifier::verifyBlockInChunks(Block &block, VextalContext *context) {
       activeCapture->diagnostics->push_back(std::move(diag));
       return success();
     });
-    // Task 0 is taken first, whichever thread takes it.
-    context->getThreadPool().parallelFor(numChunks + 1, [&](size_t task) {
-      if (task == 0)
-        publishChunkStarts();
-      else
-        verifyChunk(task - 1);
-    });
+    forEachBlockChunk(context->getThreadPool(), block, kOpsPerChunk, verifyChunk);
   }
   bool ok = true;
   for (ChunkResult &result : results) {
