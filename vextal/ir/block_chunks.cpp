@@ -18,7 +18,8 @@ size_t getNumBlockChunks(Block &block, size_t opsPerChunk) {
 }
 
 void forEachBlockChunk(ThreadPool &pool, Block &block, size_t opsPerChunk,
-                       function_ref<void(size_t chunk, Operation *first, size_t count)> body) {
+                       function_ref<void(size_t chunk, Operation *first, size_t count)> body,
+                       function_ref<void(size_t chunk, Operation *first)> atChunkStart) {
   size_t numOps = block.getOperations().size();
   size_t numChunks = getNumBlockChunks(block, opsPerChunk);
   if (numChunks == 0)
@@ -35,8 +36,12 @@ void forEachBlockChunk(ThreadPool &pool, Block &block, size_t opsPerChunk,
   auto publishStarts = [&] {
     size_t index = 0;
     for (Operation &op : block) {
-      if (index % opsPerChunk == 0)
+      if (index % opsPerChunk == 0) {
+        if (atChunkStart)
+          atChunkStart(index / opsPerChunk, &op);
         starts[index / opsPerChunk].store(&op, std::memory_order_release);
+        starts[index / opsPerChunk].notify_all();
+      }
       ++index;
     }
   };
@@ -48,9 +53,16 @@ void forEachBlockChunk(ThreadPool &pool, Block &block, size_t opsPerChunk,
       return;
     }
     size_t chunk = task - 1;
+    // Sleeping rather than spinning: on a busy machine a spinning thread
+    // takes the core the walker needs.
     Operation *first;
-    while (!(first = starts[chunk].load(std::memory_order_acquire)))
-      std::this_thread::yield();
+    for (unsigned spins = 0; !(first = starts[chunk].load(std::memory_order_acquire)); ++spins) {
+      if (spins < 256) {
+        std::this_thread::yield();
+        continue;
+      }
+      starts[chunk].wait(nullptr, std::memory_order_acquire);
+    }
     body(chunk, first, std::min(opsPerChunk, numOps - chunk * opsPerChunk));
   });
 }

@@ -23,9 +23,12 @@ size_t getNumBlockChunks(Block &block, size_t opsPerChunk);
 /// consecutive ops of `block`, on the threads of `pool`: chunk `c` holds
 /// the `count` ops from `first`, the ops from index `c * opsPerChunk` on.
 /// Chunks start in increasing order, and the call returns when all have
-/// finished. The block must not change meanwhile.
+/// finished. The block must not change meanwhile. `atChunkStart(chunk,
+/// first)`, when given, is called for each chunk in order, on one thread,
+/// before the chunk's body.
 void forEachBlockChunk(ThreadPool &pool, Block &block, size_t opsPerChunk,
-                       function_ref<void(size_t chunk, Operation *first, size_t count)> body);
+                       function_ref<void(size_t chunk, Operation *first, size_t count)> body,
+                       function_ref<void(size_t chunk, Operation *first)> atChunkStart = nullptr);
 
 } // namespace vextal
 

@@ -238,19 +238,6 @@ TEST_F(VerifierTest, ValuesFromEnclosingBlocksAreVisible) {
   EXPECT_TRUE(succeeded(result));
 }
 
-/// Every captured diagnostic with its location and notes, one per line.
-std::string renderAll(const DiagnosticCapture &capture) {
-  std::string text;
-  raw_string_ostream os(text);
-  for (const CapturedDiagnostic &diag : capture.getDiagnostics()) {
-    os << diag.loc << ": " << diag.message << '\n';
-    for (const CapturedDiagnostic &note : diag.notes)
-      os << "  " << note.loc << ": note: " << note.message << '\n';
-  }
-  os.flush();
-  return text;
-}
-
 TEST_F(VerifierTest, LargeBlocksReportTheSameWithAndWithoutThreads) {
   // Enough ops for many chunks; each op has its own line, so that the order
   // of the reports shows in their locations.
@@ -289,7 +276,7 @@ TEST_F(VerifierTest, LargeBlocksReportTheSameWithAndWithoutThreads) {
     ctx.disableMultithreading();
     DiagnosticCapture capture(&ctx);
     EXPECT_TRUE(failed(verify(root)));
-    sequential = renderAll(capture);
+    sequential = capture.str(/*withLocations=*/true);
     EXPECT_EQ(capture.size(), 5u) << sequential;
   }
   for (int round = 0; round < 3; ++round) {
@@ -297,7 +284,7 @@ TEST_F(VerifierTest, LargeBlocksReportTheSameWithAndWithoutThreads) {
     body->invalidateOpOrder();
     DiagnosticCapture capture(&ctx);
     EXPECT_TRUE(failed(verify(root)));
-    EXPECT_EQ(renderAll(capture), sequential);
+    EXPECT_EQ(capture.str(/*withLocations=*/true), sequential);
   }
 
   // Once mended, the block verifies on threads too.
@@ -307,7 +294,7 @@ TEST_F(VerifierTest, LargeBlocksReportTheSameWithAndWithoutThreads) {
   ops[kOps - 1]->setOperand(0, arg0);
   nestedFailure->erase();
   DiagnosticCapture capture(&ctx);
-  EXPECT_TRUE(succeeded(verify(root))) << renderAll(capture);
+  EXPECT_TRUE(succeeded(verify(root))) << capture.str(/*withLocations=*/true);
 }
 
 TEST(VerifierUnregisteredTest, UnregisteredOpsNeedPermission) {
