@@ -62,7 +62,8 @@ TEST(OperationAllocatorTest, FreedBlocksAreReused) {
 TEST(OperationAllocatorTest, ThreadsShareOneAllocator) {
   OperationAllocator allocator;
   std::vector<std::thread> threads;
-  std::vector<bool> clean(8, false);
+  // Not vector<bool>: its elements share words, and each thread writes one.
+  std::vector<char> clean(8, false);
   for (unsigned t = 0; t < 8; ++t)
     threads.emplace_back([&allocator, &clean, t] {
       std::vector<uint64_t *> mine;
@@ -177,7 +178,7 @@ TEST(OperationAllocatorTest, ScopedAndSharedThreadsShareOneAllocator) {
   constexpr unsigned kThreads = 8;
   constexpr size_t kBlocksEach = 1000;
   std::vector<std::thread> threads;
-  std::vector<bool> clean(kThreads, false);
+  std::vector<char> clean(kThreads, false);
   // Every thread holds its blocks at once, so the peak is known.
   std::barrier allHold(kThreads);
   for (unsigned t = 0; t < kThreads; ++t)
