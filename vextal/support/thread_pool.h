@@ -38,9 +38,12 @@ public:
 
   /// The hardware's threads, at least one and at most kMaxDefaultThreads.
   static unsigned getDefaultNumThreads();
-  /// Beyond this many, the loops this pool serves gain little: they are
-  /// bounded by memory bandwidth and by the sequential phases around them.
-  static constexpr unsigned kMaxDefaultThreads = 8;
+  /// Beyond this many, the loops this pool serves gain little (verifying is
+  /// bound by the walk along the block, printing by naming before it), and
+  /// on a loaded machine each thread more is one more that may be preempted
+  /// holding a chunk the others wait for.
+  // vextal-opt 1e6 ops text -> text, load 25 on 15 cores: 8 threads 0.48 s, 4 threads 0.45-0.48 s
+  static constexpr unsigned kMaxDefaultThreads = 4;
 
   unsigned getNumThreads() const { return numThreads; }
 
