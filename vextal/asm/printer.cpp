@@ -415,6 +415,7 @@ void OperationPrinter::printBlock(Block &block, bool printHeader, bool printTerm
 
 /// A chunk of a block printed on its own holds this many ops; a block with
 /// fewer than kMinOpsForThreads ops prints on the calling thread.
+// print 1e6 / 1e5 ops, 4 threads: 73 / 6.2 -> 39 / 4.2-6.4 ms (bench_text BM_PrintArith)
 constexpr size_t kOpsPerChunk = 4096;
 constexpr size_t kMinOpsForThreads = 4 * kOpsPerChunk;
 
@@ -431,14 +432,19 @@ void OperationPrinter::printOpsInChunks(Block &block, Operation *skipped) {
   // Each chunk looks its names up from where its first result was named:
   // the walk that finds the chunks finds those places, searching forward.
   // Chunks that start elsewhere build the namer's table on their first
-  // lookup, which costs 32 MB and 11 ms at 1e6 values.
+  // miss: at 1e6 values, 32 MB (vextal-opt text -> text peak +22 MiB).
   std::vector<size_t> namePositions(numChunks, SSANamer::kNoPosition);
   size_t searchFrom = 0;
   auto findNamePosition = [&](size_t chunk, Operation *first) {
-    if (searchFrom == SSANamer::kNoPosition || first->getNumResults() == 0)
+    // The first op with a result, among the first few of the chunk.
+    constexpr unsigned kOpsSearched = 16;
+    Block::iterator it(first);
+    for (unsigned i = 0; i != kOpsSearched && it != block.end() && it->getNumResults() == 0; ++i)
+      ++it;
+    if (searchFrom == SSANamer::kNoPosition || it == block.end() || it->getNumResults() == 0)
       return;
     // A value not found was searched to the end: later ones are not tried.
-    searchFrom = namer.findNamePosition(first->getResult(0), searchFrom);
+    searchFrom = namer.findNamePosition(it->getResult(0), searchFrom);
     namePositions[chunk] = searchFrom;
   };
   // Chunks wait until the writer is close enough: only this many chunks'

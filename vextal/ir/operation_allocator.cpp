@@ -27,6 +27,7 @@ constexpr size_t kMaxChunkSize = size_t(64) << 20;
 constexpr size_t kMinPopulatedChunk = size_t(2) << 20;
 /// How far ahead of the bump pointer pages are mapped: the most memory
 /// mapped and not yet used. The populator is asked again each half window.
+// vextal-opt 1e6 ops text -> text: 86.9k -> 43k page faults, 0.50 -> 0.46 s, peak +3.5 MiB
 constexpr size_t kPopulateWindow = size_t(4) << 20;
 constexpr uintptr_t kPageSize = 4096;
 

@@ -1,5 +1,4 @@
 //===- verifier.cpp - Structural and SSA verification ---------------------===//
-
 //
 // The ops of a large block are verified in chunks on the context's threads.
 // Each chunk keeps its diagnostics, and they are reported chunk after chunk
@@ -27,6 +26,7 @@ namespace {
 
 /// A block with fewer ops is verified on the calling thread; a chunk holds
 /// this many ops, enough that taking one costs nothing next to its checks.
+// verify 1e6 / 1e5 ops, 4 threads: 48 / 4.8 -> 19-27 / 3.0 ms (bench_text BM_VerifyArith)
 constexpr size_t kOpsPerChunk = 2048;
 constexpr size_t kMinOpsForThreads = 4 * kOpsPerChunk;
 
