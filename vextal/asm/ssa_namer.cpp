@@ -137,7 +137,8 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key, Cache &c
     // A cache that starts in the middle has not seen the values named just
     // before; they are the most likely operands of its first ops.
     constexpr size_t kLookBehind = 8;
-    size_t end = std::min(cache.cursor, log.size());
+    // Only in a single walk is a value's entry its only one.
+    size_t end = inOrder ? std::min(cache.cursor, log.size()) : 0;
     for (size_t i = end; i != 0 && end - i < kLookBehind; --i)
       if (log[i - 1].key == key) {
         // Not a move back of the cursor: it stays at the next definition.

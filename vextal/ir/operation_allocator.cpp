@@ -39,9 +39,9 @@ void *mallocOrDie(size_t size) {
 }
 } // namespace
 
-/// Maps pages in the page range [begin, end) inside [begin, end) for writing;
-/// false when the kernel cannot. Safe while other threads write there: the
-/// kernel only fills in the page tables.
+/// Maps the whole pages inside [begin, end) for writing; false when the
+/// kernel cannot. Safe while other threads write there: the kernel only
+/// fills in the page tables.
 static bool populatePages(char *begin, char *end) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kPageSize - 1) & ~(kPageSize - 1);
