@@ -6,6 +6,7 @@
 #include "vextal/ir/op_traits.h"
 #include "vextal/ir/operation.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vextal {
@@ -100,15 +101,19 @@ size_t hashedIndex(const void *key, size_t size) {
 void SSANamer::ValueTable::append(const void *key, const ValueEntry &entry) {
   log.push_back({key, entry});
   // Lookups made before this name was given are stale.
-  if (!table.empty())
+  if (!table.empty()) {
     table.clear();
-  if (!recent.empty())
-    recent.clear();
+    tableBuilt.store(false, std::memory_order_relaxed);
+  }
+  if (!ownCache.recent.empty())
+    ownCache.recent.clear();
 }
 
-const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size_t index) const {
+const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size_t index,
+                                                           Cache &cache) const {
   if (inOrder)
-    cursor = index + 1;
+    cache.cursor = index + 1;
+  std::vector<Slot> &recent = cache.recent;
   if (recent.empty())
     recent.resize(2 * kRecentSize);
   recent[nearIndex(key, kRecentSize)] = {key, log[index].entry};
@@ -116,21 +121,52 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size
   return &log[index].entry;
 }
 
-const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
+const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key, Cache &cache) const {
   if (!key)
     return nullptr;
+  const std::vector<Slot> &recent = cache.recent;
   if (!recent.empty()) {
     if (const Slot &slot = recent[nearIndex(key, kRecentSize)]; slot.key == key)
       return &slot.entry;
     if (const Slot &slot = recent[hashedIndex(key, kRecentSize)]; slot.key == key)
       return &slot.entry;
   }
-  if (inOrder && cursor < log.size() && log[cursor].key == key)
-    return remember(key, cursor);
-  return findInTable(key);
+  if (inOrder && cache.cursor < log.size() && log[cache.cursor].key == key)
+    return remember(key, cache.cursor, cache);
+  if (&cache != &ownCache) {
+    // A cache that starts in the middle has not seen the values named just
+    // before; they are the most likely operands of its first ops.
+    constexpr size_t kLookBehind = 8;
+    // Only in a single walk is a value's entry its only one.
+    size_t end = inOrder ? std::min(cache.cursor, log.size()) : 0;
+    for (size_t i = end; i != 0 && end - i < kLookBehind; --i)
+      if (log[i - 1].key == key) {
+        // Not a move back of the cursor: it stays at the next definition.
+        size_t cursor = cache.cursor;
+        const ValueEntry *entry = remember(key, i - 1, cache);
+        cache.cursor = cursor;
+        return entry;
+      }
+    if (!tableBuilt.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(tableMutex);
+      if (table.empty() && !log.empty())
+        buildTable();
+      tableBuilt.store(true, std::memory_order_release);
+    }
+  }
+  return findInTable(key, cache);
 }
 
-const SSANamer::ValueEntry *SSANamer::ValueTable::findInTable(const void *key) const {
+size_t SSANamer::ValueTable::findPosition(const void *key, size_t from) const {
+  if (!inOrder)
+    return kNoPosition;
+  for (size_t i = from; i < log.size(); ++i)
+    if (log[i].key == key)
+      return i;
+  return kNoPosition;
+}
+
+const SSANamer::ValueEntry *SSANamer::ValueTable::findInTable(const void *key, Cache &cache) const {
   if (log.empty())
     return nullptr;
   if (table.empty())
@@ -139,7 +175,7 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::findInTable(const void *key) c
   for (size_t i = hashPointer(key) & mask;; i = (i + 1) & mask) {
     const IndexSlot &slot = table[i];
     if (slot.key == key)
-      return remember(key, slot.index);
+      return remember(key, slot.index, cache);
     if (!slot.key)
       return nullptr;
   }
@@ -372,7 +408,19 @@ bool SSANamer::hasName(Value value) const {
 }
 
 bool SSANamer::printValueName(Value value, raw_ostream &os, bool printResultNumber) const {
-  const ValueEntry *found = values.find(value.getAsOpaquePointer());
+  return printEntry(values.find(value.getAsOpaquePointer()), os, printResultNumber);
+}
+
+size_t SSANamer::findNamePosition(Value value, size_t from) const {
+  return values.findPosition(value.getAsOpaquePointer(), from);
+}
+
+bool SSANamer::printValueName(Value value, raw_ostream &os, LookupCache &cache,
+                              bool printResultNumber) const {
+  return printEntry(values.find(value.getAsOpaquePointer(), cache.cache), os, printResultNumber);
+}
+
+bool SSANamer::printEntry(const ValueEntry *found, raw_ostream &os, bool printResultNumber) const {
   if (!found)
     return false;
   const ValueEntry &entry = *found;

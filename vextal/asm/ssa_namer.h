@@ -18,8 +18,10 @@
 #include "vextal/ir/value.h"
 #include "vextal/support/imports.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vextal {
@@ -55,6 +57,19 @@ public:
 
   /// Writes `%name` or `%name#i`; false when `value` has no name.
   bool printValueName(Value value, raw_ostream &os, bool printResultNumber = true) const;
+
+  /// What value lookups remember from one to the next. The namer keeps one
+  /// of its own; threads that look names up at the same time (with nothing
+  /// named meanwhile) bring one each.
+  class LookupCache;
+  bool printValueName(Value value, raw_ostream &os, LookupCache &cache,
+                      bool printResultNumber = true) const;
+  /// Where `value` is in the order names were given, looked for from
+  /// `from` on; kNoPosition when it is not there or names were given in
+  /// several walks. A cache starting there finds the values named next, and
+  /// those named just before, without the table.
+  static constexpr size_t kNoPosition = ~size_t(0);
+  size_t findNamePosition(Value value, size_t from) const;
   bool hasName(Value value) const;
   /// Writes `^name`; false when the block has no name.
   bool printBlockName(Block *block, raw_ostream &os) const;
@@ -85,32 +100,45 @@ private:
   /// once per value on big IR.
   // vs a plain map, print 1e4 / 1e6 ops: 10.0 / 2.8 -> 14.2 / 11.1 M ops/s (bench_text BM_Print)
   class ValueTable {
-  public:
-    const ValueEntry *find(const void *key) const;
-    void append(const void *key, const ValueEntry &entry);
-    /// Entries named by a later call may repeat earlier ones; the last wins.
-    void startNewWalk() { inOrder = log.empty(); }
-
-  private:
     struct Slot {
       const void *key = nullptr;
       ValueEntry entry;
     };
+
+  public:
+    /// The position in the log and the recent lookups.
+    struct Cache {
+      size_t cursor = 0;
+      std::vector<Slot> recent;
+    };
+    const ValueEntry *find(const void *key) const { return find(key, ownCache); }
+    /// `cache` other than the table's own may be used by several threads at
+    /// once, each with its own.
+    const ValueEntry *find(const void *key, Cache &cache) const;
+    void append(const void *key, const ValueEntry &entry);
+    /// Entries named by a later call may repeat earlier ones; the last wins.
+    void startNewWalk() { inOrder = log.empty(); }
+    size_t findPosition(const void *key, size_t from) const;
+
+  private:
     struct IndexSlot {
       const void *key = nullptr;
       size_t index = 0;
     };
     static constexpr size_t kRecentSize = 1024;
-    const ValueEntry *remember(const void *key, size_t index) const;
-    const ValueEntry *findInTable(const void *key) const;
+    const ValueEntry *remember(const void *key, size_t index, Cache &cache) const;
+    const ValueEntry *findInTable(const void *key, Cache &cache) const;
     void buildTable() const;
 
     std::vector<Slot> log;
     bool inOrder = true;
-    mutable size_t cursor = 0;
-    mutable std::vector<Slot> recent;
+    mutable Cache ownCache;
     mutable std::vector<IndexSlot> table;
+    /// Guards building the table for lookups through other caches.
+    mutable std::mutex tableMutex;
+    mutable std::atomic<bool> tableBuilt{false};
   };
+  bool printEntry(const ValueEntry *entry, raw_ostream &os, bool printResultNumber) const;
   void setValueName(Value value, const Name &name, uint32_t indexInGroup = 0, bool inGroup = false);
 
   void nameRegion(Region &region, Scope &scope);
@@ -126,6 +154,16 @@ private:
   /// Group starts of ops whose hints split their results.
   DenseMap<Operation *, SmallVector<unsigned, 2>> groupStarts;
   BumpPtrAllocator arena;
+};
+
+class SSANamer::LookupCache {
+public:
+  /// Lookups start at `position` (of findNamePosition).
+  explicit LookupCache(size_t position = 0) { cache.cursor = position; }
+
+private:
+  friend class SSANamer;
+  ValueTable::Cache cache;
 };
 
 } // namespace vextal

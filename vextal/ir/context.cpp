@@ -61,6 +61,20 @@ StorageUniquer &VextalContext::getAttributeUniquer() { return impl->attributeUni
 DiagnosticEngine &VextalContext::getDiagEngine() { return impl->diagEngine; }
 AsmHooks &VextalContext::getAsmHooks() { return impl->asmHooks; }
 
+bool VextalContext::isMultithreadingEnabled() {
+  return impl->multithreading.load(std::memory_order_relaxed);
+}
+
+void VextalContext::disableMultithreading(bool disable) {
+  impl->multithreading.store(!disable, std::memory_order_relaxed);
+  impl->operationAllocator.enableBackgroundPopulation(!disable);
+}
+
+ThreadPool &VextalContext::getThreadPool() {
+  std::call_once(impl->threadPoolOnce, [&] { impl->threadPool = std::make_unique<ThreadPool>(); });
+  return *impl->threadPool;
+}
+
 detail::ContextMemoryUse detail::getContextMemoryUse(VextalContext *context) {
   VextalContextImpl &impl = context->getImpl();
   ContextMemoryUse use;

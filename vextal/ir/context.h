@@ -3,7 +3,9 @@
 // VextalContext owns the uniqued types and attributes, the loaded dialects and
 // registered operations (through DialectTable), the diagnostic engine and the
 // text syntax its dialects add (AsmHooks). Uniquing of types and attributes
-// is thread-safe.
+// is thread-safe, and so is reporting diagnostics. Framework passes over large
+// IR (verifying, printing) spread their work over the context's thread pool
+// unless multithreading is disabled on it.
 //
 //===----------------------------------------------------------------------===//
 
@@ -78,6 +80,20 @@ public:
   /// Keyword parsers and printers of non-builtin kinds, and the printer of
   /// operations (asm_hooks.h).
   AsmHooks &getAsmHooks();
+
+  //===--------------------------------------------------------------------===//
+  // Threads.
+  //===--------------------------------------------------------------------===//
+
+  /// Whether the framework may use threads for work on this context (on by
+  /// default). When off, everything runs on the calling thread.
+  bool isMultithreadingEnabled();
+  /// Turning it off while a parallel pass runs on this context is not allowed.
+  void disableMultithreading(bool disable = true);
+  void enableMultithreading(bool enable = true) { disableMultithreading(!enable); }
+  /// The pool parallel passes use; its threads start on first need. Only
+  /// meaningful while multithreading is enabled.
+  ThreadPool &getThreadPool();
 
   /// Internal state (cached singleton types and attributes).
   detail::VextalContextImpl &getImpl() { return *impl; }

@@ -16,6 +16,10 @@
 #include "vextal/ir/location.h"
 #include "vextal/ir/operation_allocator.h"
 #include "vextal/ir/storage_uniquer.h"
+#include "vextal/support/thread_pool.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace vextal::detail {
 
@@ -42,6 +46,9 @@ struct VextalContextImpl {
   AsmHooks asmHooks;
   std::unique_ptr<FileLocationTable, FileLocationTableDeleter> fileLocations;
   OperationAllocator operationAllocator;
+  std::atomic<bool> multithreading{true};
+  std::once_flag threadPoolOnce;
+  std::unique_ptr<ThreadPool> threadPool;
 
   // Types and attributes cached so that their `get` does no lookup.
   IndexType indexType;

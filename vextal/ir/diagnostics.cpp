@@ -293,10 +293,12 @@ CapturedDiagnostic capture(const Diagnostic &diag) {
   return result;
 }
 
-void renderCaptured(raw_ostream &os, const CapturedDiagnostic &diag) {
+void renderCaptured(raw_ostream &os, const CapturedDiagnostic &diag, bool withLocation) {
+  if (withLocation)
+    os << diag.loc << ": ";
   os << getSeverityName(diag.severity) << ": " << diag.message << '\n';
   for (const CapturedDiagnostic &note : diag.notes)
-    renderCaptured(os, note);
+    renderCaptured(os, note, withLocation);
 }
 } // namespace
 
@@ -311,11 +313,11 @@ std::vector<std::string> DiagnosticCapture::getMessages() const {
   return messages;
 }
 
-std::string DiagnosticCapture::str() const {
+std::string DiagnosticCapture::str(bool withLocations) const {
   std::string text;
   raw_string_ostream os(text);
   for (const CapturedDiagnostic &diag : captured)
-    renderCaptured(os, diag);
+    renderCaptured(os, diag, withLocations);
   return text;
 }
 

@@ -262,8 +262,9 @@ public:
   bool empty() const { return captured.empty(); }
   /// Messages of the captured diagnostics (not notes), in order.
   std::vector<std::string> getMessages() const;
-  /// Each diagnostic rendered as "severity: message" lines, notes included.
-  std::string str() const;
+  /// Each diagnostic rendered as "severity: message" lines, notes included,
+  /// each line led by its location when asked.
+  std::string str(bool withLocations = false) const;
   void clear() { captured.clear(); }
 
 private:

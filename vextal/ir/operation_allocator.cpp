@@ -7,8 +7,10 @@
 #include "vextal/support/imports.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #if defined(__linux__)
@@ -20,6 +22,14 @@ namespace vextal::detail {
 namespace {
 constexpr size_t kFirstChunkSize = size_t(64) << 10;
 constexpr size_t kMaxChunkSize = size_t(64) << 20;
+/// Chunks from this size on are populated ahead: a context gets its
+/// populator thread only after about 2 MiB of ops (some 12,000).
+constexpr size_t kMinPopulatedChunk = size_t(2) << 20;
+/// How far ahead of the bump pointer pages are mapped: the most memory
+/// mapped and not yet used. The populator is asked again each half window.
+// vextal-opt 1e6 ops text -> text: 86.9k -> 43k page faults, 0.50 -> 0.46 s, peak +3.5 MiB
+constexpr size_t kPopulateWindow = size_t(4) << 20;
+constexpr uintptr_t kPageSize = 4096;
 
 void *mallocOrDie(size_t size) {
   void *ptr = std::malloc(size);
@@ -29,7 +39,81 @@ void *mallocOrDie(size_t size) {
 }
 } // namespace
 
+/// Maps the whole pages inside [begin, end) for writing; false when the
+/// kernel cannot. Safe while other threads write there: the kernel only
+/// fills in the page tables.
+static bool populatePages(char *begin, char *end) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + kPageSize - 1) & ~(kPageSize - 1);
+  uintptr_t last = reinterpret_cast<uintptr_t>(end) & ~(kPageSize - 1);
+  if (last <= first)
+    return true;
+  return madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)begin;
+  (void)end;
+  return false;
+#endif
+}
+
+/// The thread that maps pages ahead of the allocator. It maps one requested
+/// range at a time; a newer request replaces one not yet started (the bump
+/// pointer has moved on, or to another chunk).
+class PagePopulator {
+public:
+  PagePopulator() : thread([this] { run(); }) {}
+  PagePopulator(const PagePopulator &) = delete;
+  PagePopulator &operator=(const PagePopulator &) = delete;
+  ~PagePopulator() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_one();
+    thread.join();
+  }
+
+  void request(char *begin, char *end) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pendingBegin = begin;
+      pendingEnd = end;
+    }
+    wake.notify_one();
+  }
+
+private:
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return stopping || pendingBegin != pendingEnd; });
+      if (stopping)
+        return;
+      char *begin = pendingBegin, *end = pendingEnd;
+      pendingBegin = pendingEnd = nullptr;
+      lock.unlock();
+      // A kernel without the advice faults the pages in on first touch.
+      bool mapped = populatePages(begin, end);
+      lock.lock();
+      if (!mapped)
+        stopping = true;
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  char *pendingBegin = nullptr;
+  char *pendingEnd = nullptr;
+  bool stopping = false;
+  // Last: it starts running once the fields above are initialised.
+  std::thread thread;
+};
+
+OperationAllocator::OperationAllocator() = default;
+
 OperationAllocator::~OperationAllocator() {
+  // The populator may still be mapping pages of a chunk.
+  populator.reset();
   for (const Chunk &chunk : chunks)
     freeChunk(chunk.base, chunk.size);
 }
@@ -50,25 +134,47 @@ void OperationAllocator::addChunk(size_t size) {
   bumpCur = static_cast<char *>(base);
   bumpEnd = bumpCur + chunkSize;
   nextChunkSize = chunkSize < kMaxChunkSize ? chunkSize * 2 : kMaxChunkSize;
+  bool populate = backgroundPopulation && chunkSize >= kMinPopulatedChunk;
+  populatedEnd = bumpCur;
+  populateMark = populate ? bumpCur : bumpEnd;
+}
+
+void OperationAllocator::populateAhead() {
+  char *end = bumpEnd - bumpCur > ptrdiff_t(kPopulateWindow) ? bumpCur + kPopulateWindow : bumpEnd;
+  char *begin = std::max(populatedEnd, bumpCur);
+  // Creating the thread under the lock happens once per context.
+  if (!populator)
+    populator = std::make_unique<PagePopulator>();
+  populator->request(begin, end);
+  populatedEnd = end;
+  populateMark = end == bumpEnd ? bumpEnd : end - kPopulateWindow / 2;
+}
+
+void OperationAllocator::enableBackgroundPopulation(bool enable) {
+  std::unique_ptr<PagePopulator> stopped;
+  lock();
+  backgroundPopulation = enable;
+  if (!enable) {
+    populateMark = bumpEnd;
+    stopped = std::move(populator);
+  }
+  unlock();
+  // Joined outside the lock: the thread never takes it, but others may wait.
+}
+
+bool OperationAllocator::hasBackgroundPopulator() const {
+  lock();
+  bool running = populator != nullptr;
+  unlock();
+  return running;
 }
 
 /// A run is filled soon after it is carved: mapping its pages in one call
 /// costs less than a fault on each of them.
 static void prefault(char *run, size_t size) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr uintptr_t kPage = 4096;
   constexpr size_t kMinPrefault = size_t(64) << 10;
-  if (size < kMinPrefault)
-    return;
-  uintptr_t begin = (reinterpret_cast<uintptr_t>(run) + kPage - 1) & ~(kPage - 1);
-  uintptr_t end = (reinterpret_cast<uintptr_t>(run) + size) & ~(kPage - 1);
-  // Only advice: a kernel without it faults the pages in one by one.
-  if (end > begin)
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-  (void)run;
-  (void)size;
-#endif
+  if (size >= kMinPrefault)
+    (void)populatePages(run, run + size);
 }
 
 void *OperationAllocator::allocateUnpooled(size_t size) { return mallocOrDie(size); }
@@ -117,7 +223,11 @@ char *OperationAllocator::takeRun(size_t wanted, size_t atLeast, size_t &size) {
   size = std::min(wanted, left);
   char *run = bumpCur;
   bumpCur += size;
-  prefault(run, size);
+  if (bumpCur > populateMark)
+    populateAhead();
+  // What the populator was asked for is mapped or being mapped.
+  if (run + size > populatedEnd)
+    prefault(std::max(run, populatedEnd), size_t(run + size - std::max(run, populatedEnd)));
   return run;
 }
 

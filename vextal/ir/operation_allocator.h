@@ -4,9 +4,11 @@
 // mostly die together. Each context hands out their memory from large chunks
 // by size class and keeps freed blocks for reuse: ops created one after the
 // other sit next to each other in memory, and the pages of a run handed to a
-// batch scope are mapped in one call rather than faulted in one by one. The
-// chunks go back to the system with the context, which every op must not
-// outlive.
+// batch scope are mapped in one call rather than faulted in one by one. Once
+// the chunks are large, a thread of the allocator maps the pages of the
+// current chunk a bounded window ahead of the bump pointer, so that the thread
+// creating ops finds them present. The chunks go back to the system with the
+// context, which every op must not outlive.
 //
 // Sanitizer builds use malloc and free, so that a use after free of an
 // operation stays visible.
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,9 +33,11 @@
 
 namespace vextal::detail {
 
+class PagePopulator;
+
 class OperationAllocator {
 public:
-  OperationAllocator() = default;
+  OperationAllocator();
   OperationAllocator(const OperationAllocator &) = delete;
   OperationAllocator &operator=(const OperationAllocator &) = delete;
   ~OperationAllocator();
@@ -48,6 +53,13 @@ public:
   /// Bytes handed out and not given back (blocks rounded to their class),
   /// without those of batch scopes that are still alive.
   size_t getBytesInUse() const;
+
+  /// Whether large chunks are mapped ahead on a thread (on by default; the
+  /// context turns it off with multithreading). Turning it off stops the
+  /// thread.
+  void enableBackgroundPopulation(bool enable);
+  /// Whether the background thread runs (for tests).
+  bool hasBackgroundPopulator() const;
 
   class BatchScope;
 
@@ -76,6 +88,8 @@ private:
 
   /// A new chunk large enough for `size`; the bump range moves to it.
   void addChunk(size_t size);
+  /// Requires the lock. Asks the populator for the window ahead of bumpCur.
+  void populateAhead();
   /// Requires the lock. Cuts [begin, end) into free blocks.
   void releaseRange(char *begin, char *end);
   /// Requires the lock. Fresh memory of `wanted` bytes or, when the chunk
@@ -103,6 +117,13 @@ private:
   char *bumpEnd = nullptr;
   size_t nextChunkSize = 0;
   std::vector<Chunk> chunks;
+  /// Requires the lock. The end of what the populator was asked to map in
+  /// the current chunk, and the bump position at which to ask for more
+  /// (bumpEnd when the chunk is not populated ahead).
+  char *populatedEnd = nullptr;
+  char *populateMark = nullptr;
+  bool backgroundPopulation = true;
+  std::unique_ptr<PagePopulator> populator;
   /// Requires the lock: pooled bytes in use.
   size_t pooledBytesInUse = 0;
   std::atomic<size_t> unpooledBytesInUse{0};

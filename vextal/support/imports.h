@@ -10,6 +10,11 @@
 
 #include "vextal/support/support.h"
 
+namespace rimbor {
+// thread_pool.h, included where a pool is used: it brings in <thread>.
+class ThreadPool;
+} // namespace rimbor
+
 namespace vextal {
 // Containers and views.
 using rimbor::ArrayRef;
@@ -71,6 +76,9 @@ using rimbor::allocateChunk;
 using rimbor::BumpPtrAllocator;
 using rimbor::freeChunk;
 using rimbor::ScopeExit;
+
+// Threads.
+using rimbor::ThreadPool;
 
 // Range helpers.
 using rimbor::all_of;

@@ -62,7 +62,8 @@ TEST(OperationAllocatorTest, FreedBlocksAreReused) {
 TEST(OperationAllocatorTest, ThreadsShareOneAllocator) {
   OperationAllocator allocator;
   std::vector<std::thread> threads;
-  std::vector<bool> clean(8, false);
+  // Not vector<bool>: its elements share words, and each thread writes one.
+  std::vector<char> clean(8, false);
   for (unsigned t = 0; t < 8; ++t)
     threads.emplace_back([&allocator, &clean, t] {
       std::vector<uint64_t *> mine;
@@ -177,7 +178,7 @@ TEST(OperationAllocatorTest, ScopedAndSharedThreadsShareOneAllocator) {
   constexpr unsigned kThreads = 8;
   constexpr size_t kBlocksEach = 1000;
   std::vector<std::thread> threads;
-  std::vector<bool> clean(kThreads, false);
+  std::vector<char> clean(kThreads, false);
   // Every thread holds its blocks at once, so the peak is known.
   std::barrier allHold(kThreads);
   for (unsigned t = 0; t < kThreads; ++t)
@@ -204,6 +205,50 @@ TEST(OperationAllocatorTest, ScopedAndSharedThreadsShareOneAllocator) {
   EXPECT_TRUE(all.check());
   EXPECT_EQ(allocator.getReservedBytes(), reserved);
   all.freeFrom(0);
+}
+
+TEST(OperationAllocatorTest, OnlyLargeAllocatorsMapPagesAheadOnAThread) {
+#if defined(VEXTAL_OPS_USE_MALLOC)
+  GTEST_SKIP() << "sanitizer builds take every block from malloc";
+#endif
+  OperationAllocator allocator;
+  PatternedBlocks small(allocator, 1000, 1);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  // About 7 MiB: the chunks reach the populated size.
+  PatternedBlocks large(allocator, 40000, 2);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  allocator.enableBackgroundPopulation(false);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  PatternedBlocks more(allocator, 40000, 3);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  allocator.enableBackgroundPopulation(true);
+  PatternedBlocks last(allocator, 80000, 4);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  // Mapping pages ahead never touches what was written.
+  EXPECT_TRUE(small.check());
+  EXPECT_TRUE(large.check());
+  EXPECT_TRUE(more.check());
+  EXPECT_TRUE(last.check());
+  for (PatternedBlocks *blocks : {&small, &large, &more, &last})
+    blocks->freeFrom(0);
+}
+
+TEST(OperationAllocatorTest, ContextWithoutThreadsMapsNoPagesAhead) {
+#if defined(VEXTAL_OPS_USE_MALLOC)
+  GTEST_SKIP() << "sanitizer builds take every block from malloc";
+#endif
+  VextalContext ctx;
+  ctx.disableMultithreading();
+  OperationAllocator &allocator = ctx.getImpl().operationAllocator;
+  PatternedBlocks large(allocator, 40000, 5);
+  EXPECT_FALSE(allocator.hasBackgroundPopulator());
+  ctx.enableMultithreading();
+  PatternedBlocks more(allocator, 80000, 6);
+  EXPECT_TRUE(allocator.hasBackgroundPopulator());
+  EXPECT_TRUE(large.check());
+  EXPECT_TRUE(more.check());
+  large.freeFrom(0);
+  more.freeFrom(0);
 }
 
 TEST(OperationAllocatorTest, ErasedOperationsGiveTheirMemoryBack) {

@@ -7,7 +7,8 @@ using namespace vextal;
 namespace tops {
 
 std::vector<std::string> &verifyLog() {
-  static std::vector<std::string> log;
+  // Per thread: the ops of a large block are verified on several threads.
+  thread_local std::vector<std::string> log;
   return log;
 }
 

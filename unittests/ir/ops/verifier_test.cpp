@@ -238,6 +238,65 @@ TEST_F(VerifierTest, ValuesFromEnclosingBlocksAreVisible) {
   EXPECT_TRUE(succeeded(result));
 }
 
+TEST_F(VerifierTest, LargeBlocksReportTheSameWithAndWithoutThreads) {
+  // Enough ops for many chunks; each op has its own line, so that the order
+  // of the reports shows in their locations.
+  constexpr unsigned kOps = 40000;
+  Value idx = body->addArgument(builder.getIndexType(), loc);
+  auto at = [&](unsigned line) { return FileLineColLoc::get(&ctx, "big.vx", line, 1); };
+  std::vector<Operation *> ops;
+  Operation *nestedFailure = nullptr;
+  Value last = arg0;
+  for (unsigned i = 0; i < kOps; ++i) {
+    if (i == 20000) {
+      // A large nested block inside one chunk, with a failure of its own.
+      RegionOp region = RegionOp::create(builder, at(i));
+      OpBuilder inner = OpBuilder::atBlockEnd(&region->getRegion(0).emplaceBlock());
+      for (unsigned j = 0; j < 10000; ++j)
+        AddOp::create(inner, FileLineColLoc::get(&ctx, "nested.vx", j, 1), last, arg0);
+      nestedFailure =
+          inner.create(FileLineColLoc::get(&ctx, "nested.vx", 5000, 2), "tops.add", {arg0}, {i32});
+      YieldOp::create(inner, at(i));
+      ops.push_back(region);
+      continue;
+    }
+    ops.push_back(AddOp::create(builder, at(i), last, arg0));
+    last = ops.back()->getResult(0);
+  }
+  // Failures in the first, middle and last chunks, two in one chunk, and
+  // uses of values defined later (with a note at the definition).
+  ops[3]->setOperand(0, idx);
+  ops[4100]->setOperand(1, ops[30000]->getResult(0));
+  ops[4101]->setOperand(0, ops[4101]->getResult(0));
+  ops[kOps - 1]->setOperand(0, idx);
+  body->invalidateOpOrder();
+
+  std::string sequential;
+  {
+    ctx.disableMultithreading();
+    DiagnosticCapture capture(&ctx);
+    EXPECT_TRUE(failed(verify(root)));
+    sequential = capture.str(/*withLocations=*/true);
+    EXPECT_EQ(capture.size(), 5u) << sequential;
+  }
+  for (int round = 0; round < 3; ++round) {
+    ctx.enableMultithreading();
+    body->invalidateOpOrder();
+    DiagnosticCapture capture(&ctx);
+    EXPECT_TRUE(failed(verify(root)));
+    EXPECT_EQ(capture.str(/*withLocations=*/true), sequential);
+  }
+
+  // Once mended, the block verifies on threads too.
+  ops[3]->setOperand(0, arg0);
+  ops[4100]->setOperand(1, arg0);
+  ops[4101]->setOperand(0, arg0);
+  ops[kOps - 1]->setOperand(0, arg0);
+  nestedFailure->erase();
+  DiagnosticCapture capture(&ctx);
+  EXPECT_TRUE(succeeded(verify(root))) << capture.str(/*withLocations=*/true);
+}
+
 TEST(VerifierUnregisteredTest, UnregisteredOpsNeedPermission) {
   VextalContext ctx;
   Builder b(&ctx);
