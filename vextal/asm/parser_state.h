@@ -74,6 +74,8 @@ struct ParserState {
   ParserState(const SourceBuffer &buffer, VextalContext *context)
       : buffer(buffer), lex(buffer.getText()), context(context),
         fileName(StringAttr::get(context, buffer.getName())) {
+    if (const FileBuffer *file = buffer.getFile())
+      lex.releasePassedPages(*file);
     lex.lexToken(curToken);
   }
   ParserState(const ParserState &) = delete;
