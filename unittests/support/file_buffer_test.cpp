@@ -11,7 +11,8 @@
 
 #include <unistd.h>
 
-namespace vextal {
+using namespace rimbor;
+
 namespace {
 
 /// A file in the test's temporary directory, removed at the end.
@@ -166,4 +167,3 @@ TEST(FileBuffer, ReleaserFollowsAReaderAtADistance) {
 }
 
 } // namespace
-} // namespace vextal

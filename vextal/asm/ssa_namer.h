@@ -105,7 +105,11 @@ private:
     const ValueEntry *findInTable(const void *key) const;
     void buildTable() const;
 
-    std::vector<Slot> log;
+    /// Grows by chunks that never move: nothing is copied, and only what
+    /// is filled is touched.
+    // vs a std::vector, print 1e6 ops: 32 -> 16 MB touched, 12.1 -> 12.5 M ops/s (bench_text
+    // BM_Print)
+    ChunkedVector<Slot> log;
     bool inOrder = true;
     mutable size_t cursor = 0;
     mutable std::vector<Slot> recent;

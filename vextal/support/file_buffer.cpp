@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vextal {
+namespace rimbor {
 
 namespace {
 /// Reads what is left of `fd` onto the end of `contents`; false on an error.
@@ -136,4 +136,4 @@ void PassedPageReleaser::advance(const char *ptr) {
                  : UINTPTR_MAX;
 }
 
-} // namespace vextal
+} // namespace rimbor

@@ -15,14 +15,14 @@
 #ifndef VEXTAL_SUPPORT_FILE_BUFFER_H
 #define VEXTAL_SUPPORT_FILE_BUFFER_H
 
-#include "vextal/support/imports.h"
+#include "vextal/support/string_ref.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace vextal {
+namespace rimbor {
 
 class FileBuffer {
 public:
@@ -81,6 +81,6 @@ private:
   uintptr_t nextMark = UINTPTR_MAX;
 };
 
-} // namespace vextal
+} // namespace rimbor
 
 #endif // VEXTAL_SUPPORT_FILE_BUFFER_H

@@ -13,6 +13,7 @@
 namespace vextal {
 // Containers and views.
 using rimbor::ArrayRef;
+using rimbor::ChunkedVector;
 using rimbor::DenseMap;
 using rimbor::DenseMapInfo;
 using rimbor::DenseSet;
@@ -22,6 +23,10 @@ using rimbor::SmallVector;
 using rimbor::SmallVectorImpl;
 using rimbor::StringRef;
 using rimbor::to_vector;
+
+// Input files.
+using rimbor::FileBuffer;
+using rimbor::PassedPageReleaser;
 
 // Callables.
 using rimbor::function_ref;
