@@ -17,7 +17,6 @@
 
 namespace vextal {
 class DialectRegistry;
-class FileBuffer;
 class TransformRegistry;
 struct OptOptions;
 

@@ -44,7 +44,8 @@ long residentKiB(const void *start) {
   return -1;
 }
 
-/// Reads every page of `text`, so that all of it is resident.
+/// Reads every page of `text`, so that all of it is resident; returns the
+/// sum of the bytes read (used, so that the reads are not optimised away).
 unsigned touchAll(StringRef text) {
   unsigned sum = 0;
   for (size_t i = 0; i < text.size(); i += 512)
@@ -61,7 +62,8 @@ std::shared_ptr<const FileBuffer> readResident(const TempFile &file) {
     ADD_FAILURE() << "not mapped: " << error;
     return nullptr;
   }
-  touchAll(buffer->getText());
+  if (touchAll(buffer->getText()) == 0)
+    ADD_FAILURE() << "nothing read";
   return buffer;
 }
 

@@ -21,7 +21,6 @@
 namespace vextal {
 class AsmParser;
 class Block;
-class FileBuffer;
 class Operation;
 class VextalContext;
 
