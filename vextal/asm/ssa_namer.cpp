@@ -106,14 +106,14 @@ void SSANamer::ValueTable::append(const void *key, const ValueEntry &entry) {
     recent.clear();
 }
 
-const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const void *key, size_t index) const {
+const SSANamer::ValueEntry *SSANamer::ValueTable::remember(const Slot &slot, size_t index) const {
   if (inOrder)
     cursor = index + 1;
   if (recent.empty())
     recent.resize(2 * kRecentSize);
-  recent[nearIndex(key, kRecentSize)] = {key, log[index].entry};
-  recent[hashedIndex(key, kRecentSize)] = {key, log[index].entry};
-  return &log[index].entry;
+  recent[nearIndex(slot.key, kRecentSize)] = slot;
+  recent[hashedIndex(slot.key, kRecentSize)] = slot;
+  return &slot.entry;
 }
 
 const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
@@ -125,8 +125,11 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::find(const void *key) const {
     if (const Slot &slot = recent[hashedIndex(key, kRecentSize)]; slot.key == key)
       return &slot.entry;
   }
-  if (inOrder && cursor < log.size() && log[cursor].key == key)
-    return remember(key, cursor);
+  if (inOrder && cursor < log.size()) {
+    const Slot &slot = log[cursor];
+    if (slot.key == key)
+      return remember(slot, cursor);
+  }
   return findInTable(key);
 }
 
@@ -139,7 +142,7 @@ const SSANamer::ValueEntry *SSANamer::ValueTable::findInTable(const void *key) c
   for (size_t i = hashPointer(key) & mask;; i = (i + 1) & mask) {
     const IndexSlot &slot = table[i];
     if (slot.key == key)
-      return remember(key, slot.index);
+      return remember(log[slot.index], slot.index);
     if (!slot.key)
       return nullptr;
   }

@@ -101,7 +101,8 @@ private:
       size_t index = 0;
     };
     static constexpr size_t kRecentSize = 1024;
-    const ValueEntry *remember(const void *key, size_t index) const;
+    /// Puts `slot`, the log's entry `index`, in the cache of recent ones.
+    const ValueEntry *remember(const Slot &slot, size_t index) const;
     const ValueEntry *findInTable(const void *key) const;
     void buildTable() const;
 

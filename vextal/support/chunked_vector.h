@@ -4,9 +4,8 @@
 // elements. Growing adds a chunk: nothing is copied, the old chunks are not
 // freed (so the memory touched is the memory used, not up to twice that),
 // and references to elements stay valid. Indexing costs a bit scan more than
-// a plain vector. Elements are trivially copyable values whose default is
-// all zero bytes; new chunks come from calloc, whose large blocks are fresh
-// zero pages touched only as they fill.
+// a plain vector. Elements are trivially copyable; a chunk's memory is
+// touched only as it fills (a fresh block from malloc is untouched pages).
 //
 //===----------------------------------------------------------------------===//
 
@@ -26,7 +25,7 @@ namespace rimbor {
 
 template <typename T, unsigned FirstChunkBits = 6> class ChunkedVector {
   static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                "elements live in calloc'ed memory");
+                "elements live in malloc'ed memory");
 
 public:
   ChunkedVector() = default;
@@ -56,13 +55,14 @@ public:
       addChunk();
     (*this)[numElements++] = value;
   }
-  /// Grows to `count` elements, the new ones all zero bytes.
+  /// Grows to `count` elements, the new ones value-initialised.
   void resize(size_t count) {
-    while (elementCapacity < count)
-      addChunk();
-    // Shrinking would leave stale elements where growing expects zeros.
     if (count < numElements)
       reportFatalError("ChunkedVector cannot shrink");
+    while (elementCapacity < count)
+      addChunk();
+    for (size_t i = numElements; i < count; ++i)
+      (*this)[i] = T();
     numElements = count;
   }
 
@@ -74,7 +74,7 @@ private:
     if (numChunks == kMaxChunks)
       reportFatalError("ChunkedVector is full");
     size_t count = kFirstChunk << numChunks;
-    void *memory = std::calloc(count, sizeof(T));
+    void *memory = std::malloc(count * sizeof(T));
     if (!memory)
       reportFatalError("out of memory");
     chunks[numChunks++].reset(static_cast<T *>(memory));
