@@ -108,8 +108,7 @@ private:
 
     /// Grows by chunks that never move: nothing is copied, and only what
     /// is filled is touched.
-    // vs a std::vector, print 1e6 ops: 32 -> 16 MB touched, 12.1 -> 12.5 M ops/s (bench_text
-    // BM_Print)
+    // vs a std::vector, print 1e6 ops: 32 -> 16 MB touched, 13.8 -> 14.9 M ops/s (BM_PrintArith)
     ChunkedVector<Slot> log;
     bool inOrder = true;
     mutable size_t cursor = 0;
