@@ -1,4 +1,8 @@
-//===- input_file.h - Reading the input and opening the output --*- C++ -*-===//
+//===- input_file.h - Opening and closing the output ------------*- C++ -*-===//
+//
+// The input is read by FileBuffer (vextal/support/file_buffer.h).
+//
+//===----------------------------------------------------------------------===//
 
 #ifndef VEXTAL_TOOLS_VEXTAL_OPT_INPUT_FILE_H
 #define VEXTAL_TOOLS_VEXTAL_OPT_INPUT_FILE_H
@@ -9,11 +13,6 @@
 #include <string>
 
 namespace vextal {
-
-/// Reads the whole of `path` ("-" is standard input) into `contents`, sized
-/// to the file when it is a regular one. On failure sets `error` to a message
-/// naming the file.
-LogicalResult readInputFile(StringRef path, std::string &contents, std::string &error);
 
 /// A stream writing to `path` ("-" is standard output), or null with `error`
 /// set when the file cannot be created.

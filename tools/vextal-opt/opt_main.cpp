@@ -16,6 +16,7 @@
 #include "vextal/ir/operation.h"
 #include "vextal/ir/operation_allocator.h"
 #include "vextal/ir/verifier.h"
+#include "vextal/support/file_buffer.h"
 #include "vextal/support/scope_exit.h"
 
 #include <memory>
@@ -51,15 +52,17 @@ bool verifiesQuietly(Operation *root) {
   return succeeded(verify(root));
 }
 
-/// Reads one chunk into a top-level operation: bytecode when it starts with
-/// the bytecode magic, text otherwise.
-OwningOpRef<Operation *> readChunk(std::string &text, unsigned firstLine, StringRef sourceName,
+/// Reads one chunk, `text` of `file`, into a top-level operation: bytecode
+/// when it starts with the bytecode magic, text otherwise. Both read the
+/// file in place.
+OwningOpRef<Operation *> readChunk(const std::shared_ptr<const FileBuffer> &file, StringRef text,
+                                   unsigned firstLine, StringRef sourceName,
                                    VextalContext *context) {
   if (isBytecode(text))
-    return readBytecode(text, ParserConfig(context), sourceName);
-  // The input stays alive until the program ends, past the context.
+    return readBytecode(text, ParserConfig(context).setInputFile(file.get()), sourceName);
+  // The diagnostic engine keeps the file alive to show its lines.
   ParserConfig config(context, /*registerSourceLines=*/true, firstLine);
-  return parseOwnedSourceString(std::move(text), config, sourceName);
+  return parseFileBuffer(file, text, config, sourceName);
 }
 
 /// Release builds leave the IR and its context of the last buffer to the
@@ -73,16 +76,19 @@ constexpr bool kLeaveLastBufferToExit = false;
 
 } // namespace
 
-LogicalResult processBuffer(std::string text, unsigned firstLine, StringRef sourceName,
-                            const OptOptions &options, const DialectRegistry &registry,
-                            const TransformRegistry &transforms, raw_ostream &os,
-                            bool isLastBuffer) {
+LogicalResult processBuffer(const std::shared_ptr<const FileBuffer> &file, StringRef text,
+                            unsigned firstLine, StringRef sourceName, const OptOptions &options,
+                            const DialectRegistry &registry, const TransformRegistry &transforms,
+                            raw_ostream &os, bool isLastBuffer) {
   auto context = std::make_unique<VextalContext>(registry);
   context->loadAllAvailableDialects();
   context->allowUnregisteredDialects(options.allowUnregistered);
   ErrorCountingHandler handler(context.get());
 
-  OwningOpRef<Operation *> root = readChunk(text, firstLine, sourceName, context.get());
+  OwningOpRef<Operation *> root = readChunk(file, text, firstLine, sourceName, context.get());
+  // What was read is in the IR now: its pages leave the memory the rest of
+  // the run needs (a diagnostic showing a line reads it back).
+  file->releasePages(text.begin(), text.end());
   ScopeExit leaveToExit([&] {
     if (kLeaveLastBufferToExit && isLastBuffer) {
       (void)root.release();
@@ -134,8 +140,8 @@ int vextalOptMain(int argc, char **argv, const DialectRegistry &registry,
     return 0;
   }
 
-  std::string input;
-  if (failed(readInputFile(options.inputFile, input, error))) {
+  std::shared_ptr<const FileBuffer> input = FileBuffer::read(options.inputFile, error);
+  if (!input) {
     errs() << "vextal-opt: error: " << error << "\n";
     return 1;
   }
@@ -148,15 +154,15 @@ int vextalOptMain(int argc, char **argv, const DialectRegistry &registry,
 
   bool anyError = false;
   // Bytecode is never split: its bytes may contain the marker text.
-  if (!options.splitInputFile || isBytecode(input)) {
-    anyError = failed(processBuffer(std::move(input), 1, sourceName, options, registry, transforms,
-                                    *output, /*isLastBuffer=*/true));
+  if (!options.splitInputFile || isBytecode(input->getText())) {
+    anyError = failed(processBuffer(input, input->getText(), 1, sourceName, options, registry,
+                                    transforms, *output, /*isLastBuffer=*/true));
   } else {
-    std::vector<InputChunk> chunks = splitInputFile(input);
+    std::vector<InputChunk> chunks = splitInputFile(input->getText());
     for (size_t i = 0; i < chunks.size(); ++i) {
       if (i != 0)
         *output << kSplitMarker << "\n";
-      if (failed(processBuffer(chunks[i].text.str(), chunks[i].firstLine, sourceName, options,
+      if (failed(processBuffer(input, chunks[i].text, chunks[i].firstLine, sourceName, options,
                                registry, transforms, *output, i + 1 == chunks.size())))
         anyError = true;
       // Keep the output of each chunk before the diagnostics of the next.

@@ -12,6 +12,7 @@
 
 #include "vextal/support/imports.h"
 
+#include <memory>
 #include <string>
 
 namespace vextal {
@@ -19,14 +20,14 @@ class DialectRegistry;
 class TransformRegistry;
 struct OptOptions;
 
-/// Processes one buffer (the whole input, or one chunk of it) whose first line
-/// is line `firstLine` of `sourceName`. Writes the result to `os`, diagnostics
-/// to standard error; failure when any error was reported. `isLastBuffer`:
-/// nothing is read after it, so release builds may leave its IR to the exit.
-LogicalResult processBuffer(std::string text, unsigned firstLine, StringRef sourceName,
-                            const OptOptions &options, const DialectRegistry &registry,
-                            const TransformRegistry &transforms, raw_ostream &os,
-                            bool isLastBuffer);
+/// Processes one buffer, `text` of `file` (the whole input, or one chunk of
+/// it), whose first line is line `firstLine` of `sourceName`. Writes the result to `os`,
+/// diagnostics to standard error; failure when any error was reported. `isLastBuffer`: nothing is
+/// read after it, so release builds may leave its IR to the exit.
+LogicalResult processBuffer(const std::shared_ptr<const FileBuffer> &file, StringRef text,
+                            unsigned firstLine, StringRef sourceName, const OptOptions &options,
+                            const DialectRegistry &registry, const TransformRegistry &transforms,
+                            raw_ostream &os, bool isLastBuffer);
 
 /// The whole tool: returns the process exit status (0, or 1 when any error
 /// was reported).

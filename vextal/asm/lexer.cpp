@@ -71,6 +71,8 @@ void Lexer::lexToken(Token &result) {
 }
 
 Token Lexer::lexToken() {
+  if (reinterpret_cast<uintptr_t>(curPtr) >= releaser.getNextMark()) [[unlikely]]
+    releaser.advance(curPtr);
   while (true) {
     while (curPtr < bufferEnd && is(*curPtr, kBlank))
       ++curPtr;

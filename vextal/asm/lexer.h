@@ -12,6 +12,9 @@
 
 #include "vextal/asm/source_buffer.h"
 #include "vextal/asm/token.h"
+#include "vextal/support/file_buffer.h"
+
+#include <cstdint>
 
 namespace vextal {
 
@@ -25,6 +28,12 @@ public:
   /// is refreshed on every step, and copying a returned token back out of
   /// memory right after it was stored stalls the CPU.
   void lexToken(Token &result);
+
+  /// Hands back the pages of `file`, which holds the text, that the lexer
+  /// has passed, as it goes (see PassedPageReleaser).
+  void releasePassedPages(const FileBuffer &file) {
+    releaser = PassedPageReleaser(file, curPtr, bufferEnd);
+  }
 
   /// Continues lexing at `ptr`, which must lie in the text.
   void resetPointer(const char *ptr) { curPtr = ptr; }
@@ -57,6 +66,7 @@ private:
   const char *bufferEnd;
   StringRef errorMessage;
   const char *resultNumberMark = nullptr;
+  PassedPageReleaser releaser;
 };
 
 } // namespace vextal

@@ -40,16 +40,43 @@ struct ResultGroup {
   SMLoc loc;
 };
 
-/// The values of one definition: one inline, or a group in the parser's
-/// arena.
-struct DefinedValues {
-  Value single;
-  const Value *many = nullptr;
-  size_t count = 0;
+/// The values of one definition in 8 bytes: the value itself, or (low bit
+/// set) a group (`%r:2`) in the parser's arena; 0 when there are none.
+class DefinedValues {
+public:
+  DefinedValues() = default;
+  /// Several `values` are copied to `arena`.
+  DefinedValues(ArrayRef<Value> values, BumpPtrAllocator &arena) {
+    if (values.size() == 1) {
+      bits = reinterpret_cast<uintptr_t>(values[0].getAsOpaquePointer());
+      return;
+    }
+    if (values.empty())
+      return;
+    void *memory = arena.Allocate(sizeof(Group) + values.size() * sizeof(Value), alignof(Group));
+    auto *group = new (memory) Group{values.size()};
+    std::uninitialized_copy(values.begin(), values.end(), group->values());
+    bits = reinterpret_cast<uintptr_t>(group) | kGroupBit;
+  }
 
-  size_t size() const { return count; }
-  bool empty() const { return count == 0; }
-  Value operator[](size_t i) const { return many ? many[i] : single; }
+  size_t size() const { return bits & kGroupBit ? getGroup()->count : size_t(bits != 0); }
+  bool empty() const { return bits == 0; }
+  Value operator[](size_t i) const {
+    if (bits & kGroupBit)
+      return getGroup()->values()[i];
+    return Value::getFromOpaquePointer(reinterpret_cast<const void *>(bits));
+  }
+
+private:
+  /// The count, then the values.
+  struct Group {
+    size_t count;
+    Value *values() { return reinterpret_cast<Value *>(this + 1); }
+  };
+  static constexpr uintptr_t kGroupBit = 1;
+  Group *getGroup() const { return reinterpret_cast<Group *>(bits & ~kGroupBit); }
+
+  uintptr_t bits = 0;
 };
 
 class OperationParser : public Parser {
@@ -74,9 +101,7 @@ public:
   }
 
 private:
-  /// The values one name defines. Trivially copyable, so the vector of
-  /// numbered names grows by plain copies; groups (`%r:2`) keep their
-  /// values in the parser's arena.
+  /// The values one name defines and where: 16 bytes, all zero when free.
   struct ValueDefinition {
     DefinedValues values;
     SMLoc loc;
@@ -93,9 +118,13 @@ private:
   /// hash map.
   // vs one map of names, parse 1e4 / 1e6 ops: 3.7 / 1.3 -> 6.9 / 5.0 M ops/s (bench_text BM_Parse)
   struct ValueScope {
+    /// The slots grow by chunks that never move: nothing is copied, and a
+    /// chunk's pages are touched as it fills.
+    // 32-byte slots in a vector growing by copies -> 16 in chunks, parse 1e6 ops: 5.6 / 4.9 ->
+    // 6.1 / 5.6 M ops/s (bench_text BM_Parse / BM_ParseArith); text -> text peak 231 -> 216 MiB
     struct Numbered {
       StringRef prefix;
-      SmallVector<ValueDefinition, 0> slots;
+      ChunkedVector<ValueDefinition> slots;
     };
     /// Index 0 is the bare `%` prefix.
     SmallVector<Numbered, 4> tables;
@@ -545,15 +574,7 @@ ParseResult OperationParser::defineValues(StringRef name, SMLoc loc, ArrayRef<Va
     region.shadowed.emplace_back(name, std::move(*def));
     *def = ValueDefinition();
   }
-  def->values.count = values.size();
-  if (values.size() == 1) {
-    def->values.single = values[0];
-    def->values.many = nullptr;
-  } else {
-    Value *copy = arena.Allocate<Value>(values.size());
-    std::copy(values.begin(), values.end(), copy);
-    def->values.many = copy;
-  }
+  def->values = DefinedValues(values, arena);
   def->loc = loc;
   // Names of a region that starts its own namespace die with it: no need
   // to remember them one by one.

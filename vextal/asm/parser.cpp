@@ -8,11 +8,7 @@
 #include "vextal/ir/operation.h"
 #include "vextal/ir/region.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace vextal {
@@ -168,23 +164,22 @@ OwningOpRef<Operation *> parseOwnedSourceString(std::string &&text, const Parser
                          config);
 }
 
+OwningOpRef<Operation *> parseFileBuffer(std::shared_ptr<const FileBuffer> file, StringRef text,
+                                         const ParserConfig &config, StringRef sourceName) {
+  return parseIntoModule(std::make_shared<SourceBuffer>(sourceName.str(), std::move(file), text,
+                                                        config.getFirstLine()),
+                         config);
+}
+
 OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &config) {
-  std::string text;
-  std::string name = path.str();
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    name = "<stdin>";
-  } else {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-      emitError(UnknownLoc::get(config.getContext()), "could not open input file '") << path << "'";
-      return nullptr;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = std::move(contents).str();
+  std::string error;
+  std::shared_ptr<const FileBuffer> file = FileBuffer::read(path, error);
+  if (!file) {
+    emitError(UnknownLoc::get(config.getContext())) << error;
+    return nullptr;
   }
-  return parseOwnedSourceString(std::move(text), config, name);
+  StringRef text = file->getText();
+  return parseFileBuffer(std::move(file), text, config, path == "-" ? "<stdin>" : path);
 }
 
 /// Parses one element with `parseFn` and requires the input to end there.

@@ -14,6 +14,7 @@
 #include "vextal/support/imports.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -36,11 +37,20 @@ public:
   /// The line number of the first line of the text (a chunk of a larger file
   /// keeps the file's numbering).
   unsigned getFirstLine() const { return firstLine; }
+  /// The file the bytecode being read lies in: the reader hands back the
+  /// pages of a mapped one as it passes them. (The text parser learns the
+  /// file from its SourceBuffer.)
+  const FileBuffer *getInputFile() const { return inputFile; }
+  ParserConfig &setInputFile(const FileBuffer *file) {
+    inputFile = file;
+    return *this;
+  }
 
 private:
   VextalContext *context;
   bool registerSourceLines;
   unsigned firstLine;
+  const FileBuffer *inputFile = nullptr;
 };
 
 /// Owns an operation that is not in a block; erases it on destruction.
@@ -85,6 +95,13 @@ OwningOpRef<Operation *> parseSourceString(StringRef text, const ParserConfig &c
 /// The same, taking the text over instead of copying it.
 OwningOpRef<Operation *> parseOwnedSourceString(std::string &&text, const ParserConfig &config,
                                                 StringRef sourceName = "<string>");
+
+/// The same, parsing `text`, which lies in `file`, in place. The pages of
+/// a mapped file go back to the kernel as the parser passes them; the
+/// diagnostic engine keeps `file` alive to show its lines.
+OwningOpRef<Operation *> parseFileBuffer(std::shared_ptr<const FileBuffer> file, StringRef text,
+                                         const ParserConfig &config,
+                                         StringRef sourceName = "<string>");
 
 /// Reads and parses a file ("-" is standard input).
 OwningOpRef<Operation *> parseSourceFile(StringRef path, const ParserConfig &config);

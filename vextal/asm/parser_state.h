@@ -75,6 +75,8 @@ struct ParserState {
       : buffer(buffer), lex(buffer.getText()), context(context),
         fileName(StringAttr::get(context, buffer.getName())),
         fileIndex(OpLocation::getFileIndex(fileName)) {
+    if (const FileBuffer *file = buffer.getFile())
+      lex.releasePassedPages(*file);
     lex.lexToken(curToken);
   }
   ParserState(const ParserState &) = delete;

@@ -10,6 +10,7 @@
 #ifndef VEXTAL_ASM_SOURCE_BUFFER_H
 #define VEXTAL_ASM_SOURCE_BUFFER_H
 
+#include "vextal/support/file_buffer.h"
 #include "vextal/support/imports.h"
 
 #include <cstdint>
@@ -49,20 +50,24 @@ public:
   /// Takes `text` over without copying it (a whole file read by its caller).
   struct TakeText {};
   SourceBuffer(TakeText, std::string name, std::string &&text, unsigned firstLine = 1);
+  /// Uses `text`, which lies in `file`, in place and keeps `file` alive.
+  SourceBuffer(std::string name, std::shared_ptr<const FileBuffer> file, StringRef text,
+               unsigned firstLine = 1);
   SourceBuffer(const SourceBuffer &) = delete;
   SourceBuffer &operator=(const SourceBuffer &) = delete;
 
   StringRef getName() const { return name; }
-  StringRef getText() const { return StringRef(text.data(), text.size()); }
-  bool contains(const char *ptr) const {
-    return ptr >= text.data() && ptr <= text.data() + text.size();
-  }
+  StringRef getText() const { return text; }
+  bool contains(const char *ptr) const { return ptr >= text.begin() && ptr <= text.end(); }
 
   /// 1-based line and column of `ptr` (a pointer into the text or its end).
   std::pair<unsigned, unsigned> getLineAndColumn(const char *ptr) const;
   /// The text of `line` (numbered as getLineAndColumn does) without its
   /// line break, or nullopt when there is no such line.
   std::optional<StringRef> getLineText(unsigned line) const;
+
+  /// The file the text lies in when it is used in place, else null.
+  const FileBuffer *getFile() const { return file.get(); }
 
   /// Makes `engine` show the lines of this buffer under diagnostics that name
   /// it. The engine keeps the buffer alive; buffers of the same name holding
@@ -74,12 +79,24 @@ public:
 private:
   void buildLineTable() const;
   unsigned findLineIndex(size_t offset) const;
+  size_t getLineStart(unsigned index) const {
+    return narrowLineStarts.empty() ? wideLineStarts[index] : narrowLineStarts[index];
+  }
+  size_t getNumLines() const {
+    return narrowLineStarts.empty() ? wideLineStarts.size() : narrowLineStarts.size();
+  }
 
   std::string name;
-  std::string text;
+  /// The text when it was copied or taken over.
+  std::string ownedText;
+  /// The file the text lies in when it is used in place.
+  std::shared_ptr<const FileBuffer> file;
+  StringRef text;
   unsigned firstLine;
-  /// Offsets of line starts; built lazily.
-  mutable std::vector<size_t> lineStarts;
+  /// Offsets of line starts, built lazily: 4 bytes each when the text is
+  /// under 4 GiB (narrow), else 8 (wide). Exactly one of them is filled.
+  mutable std::vector<uint32_t> narrowLineStarts;
+  mutable std::vector<uint64_t> wideLineStarts;
   mutable bool lineTableBuilt = false;
   /// The line index of the last lookup (the parser asks in text order).
   // parse 1e4 / 1e6 ops: 6.7 / 4.7 -> 7.7 / 5.3 M ops/s (bench_text BM_Parse)

@@ -19,6 +19,7 @@
 #include "vextal/ir/operation.h"
 #include "vextal/ir/operation_state.h"
 #include "vextal/ir/region.h"
+#include "vextal/support/file_buffer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,9 +38,9 @@ namespace {
 
 class OpReader {
 public:
-  OpReader(ReaderTables &tables, const DiagnosticSink &sink)
+  OpReader(ReaderTables &tables, const DiagnosticSink &sink, PassedPageReleaser passedPages)
       : tables(tables), sink(sink), placeholders(std::make_unique<Block>()),
-        emptyDictionary(DictionaryAttr::get(tables.getContext())) {}
+        emptyDictionary(DictionaryAttr::get(tables.getContext())), passedPages(passedPages) {}
 
   LogicalResult readBlockBody(EncodingReader &reader, Block *block, unsigned depth);
   /// Every id used was defined.
@@ -163,6 +164,9 @@ private:
   /// The deepest level an op was read at.
   unsigned maxOpDepth = 1;
   bool recheckForwardRefs = false;
+  /// Hands back the pages of a mapped input file behind the ops read.
+  // binary -> binary of 1e6 ops: peak 257 -> 235 MiB (vs-llvm)
+  PassedPageReleaser passedPages;
 };
 
 LogicalResult OpReader::readForwardRef(EncodingReader &reader, uint64_t id, size_t pendingResults,
@@ -449,9 +453,12 @@ LogicalResult OpReader::readBlockBody(EncodingReader &reader, Block *block, unsi
   size_t expected = values.size() + std::min<size_t>(numOps, reader.remaining() / 3);
   if (expected > values.capacity())
     values.reserve(std::max(expected, values.capacity() * 2));
-  for (uint64_t i = 0; i != numOps; ++i)
+  for (uint64_t i = 0; i != numOps; ++i) {
+    if (reinterpret_cast<uintptr_t>(reader.getPosition()) >= passedPages.getNextMark()) [[unlikely]]
+      passedPages.advance(reinterpret_cast<const char *>(reader.getPosition()));
     if (failed(readOp(reader, block, depth)))
       return failure();
+  }
   return success();
 }
 
@@ -499,7 +506,10 @@ LogicalResult readFile(StringRef buffer, Block *dest, const ParserConfig &config
   staging.invalidateOpOrder();
   // read 1e4 / 1e6 ops: 34.7 / 32.2 -> 39.7 / 33.1 M ops/s (bench_bytecode BM_ReadBytecode)
   detail::OperationAllocator::BatchScope batch(ctx->getImpl().operationAllocator);
-  OpReader ops(tables, sink);
+  const FileBuffer *file = config.getInputFile();
+  OpReader ops(tables, sink,
+               file ? PassedPageReleaser(*file, buffer.begin(), buffer.end())
+                    : PassedPageReleaser());
   LogicalResult result = ops.readBlockBody(reader, &staging, 0);
   if (succeeded(result))
     result = ops.checkForwardRefs(reader);

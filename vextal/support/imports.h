@@ -18,6 +18,7 @@ class ThreadPool;
 namespace vextal {
 // Containers and views.
 using rimbor::ArrayRef;
+using rimbor::ChunkedVector;
 using rimbor::DenseMap;
 using rimbor::DenseMapInfo;
 using rimbor::DenseSet;
@@ -27,6 +28,10 @@ using rimbor::SmallVector;
 using rimbor::SmallVectorImpl;
 using rimbor::StringRef;
 using rimbor::to_vector;
+
+// Input files.
+using rimbor::FileBuffer;
+using rimbor::PassedPageReleaser;
 
 // Callables.
 using rimbor::function_ref;
