@@ -110,8 +110,11 @@ void FuncOp::print(OpAsmPrinter &p) {
                                      {getSymNameAttrName(), getFunctionTypeAttrName()});
   if (entry) {
     p << ' ';
-    p.printRegion(body, /*printEntryBlockArgs=*/!namedArguments,
-                  /*printBlockTerminators=*/true);
+    // `{ }` reads as a declaration's empty body, so a lone empty entry block
+    // keeps its label.
+    bool loneEmptyEntry = entry->empty() && entry->args_empty() && body.getNumBlocks() == 1;
+    p.printRegion(body, /*printEntryBlockArgs=*/!namedArguments || loneEmptyEntry,
+                  /*printBlockTerminators=*/true, /*printEmptyBlock=*/loneEmptyEntry);
   }
 }
 
