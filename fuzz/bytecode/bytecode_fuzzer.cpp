@@ -25,7 +25,6 @@ using namespace vextal;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   StringRef buffer(reinterpret_cast<const char *>(data), size);
   fuzz::FuzzSession session;
-  DiagnosticCapture &diagnostics = session.diagnostics;
   const ParserConfig &config = session.config;
   OwningOpRef<Operation *> module = readBytecode(buffer, config, "fuzz.vxbc");
   if (!module)
@@ -56,13 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (failed(writeBytecode(module.get(), os)))
       return 0; // e.g. a required property the input left out
   }
-  diagnostics.clear();
-  OwningOpRef<Operation *> reread = readBytecode(bytes, config, "rewritten.vxbc");
-  if (!reread) {
-    std::fprintf(stderr, "written bytecode does not read again:\n%s\n%s\n", printed.c_str(),
-                 diagnostics.str().c_str());
-    std::abort();
-  }
+  OwningOpRef<Operation *> reread = session.rereadOrAbort(bytes, printed);
   std::string rereadText = printToString(reread.get(), flags);
   if (rereadText != printed) {
     std::fprintf(stderr, "bytecode round trip changed the IR:\n%s\n---\n%s\n", printed.c_str(),

@@ -11,6 +11,7 @@
 
 #include "tools/vextal-opt/register_dialects.h"
 #include "vextal/asm/parser.h"
+#include "vextal/bytecode/bytecode_reader.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/diagnostics.h"
 #include "vextal/ir/dialect_registry.h"
@@ -45,15 +46,27 @@ struct FuzzSession {
   /// finding and the process aborts.
   OwningOpRef<Operation *> reparseOrAbort(const std::string &printed) {
     diagnostics.clear();
-    OwningOpRef<Operation *> reparsed = parseSourceString(printed, config, "printed.vx");
-    if (!reparsed) {
-      std::fprintf(stderr, "printed IR does not parse again:\n%s\n%s\n", printed.c_str(),
-                   diagnostics.str().c_str());
-      std::abort();
-    }
-    return reparsed;
+    return readOrAbort(parseSourceString(printed, config, "printed.vx"),
+                       "printed IR does not parse again", printed);
+  }
+  /// The same for the bytecode this session wrote of the IR `printed`.
+  OwningOpRef<Operation *> rereadOrAbort(StringRef bytes, const std::string &printed) {
+    diagnostics.clear();
+    return readOrAbort(readBytecode(bytes, config, "rewritten.vxbc"),
+                       "written bytecode does not read again", printed);
   }
 
+private:
+  OwningOpRef<Operation *> readOrAbort(OwningOpRef<Operation *> read, const char *finding,
+                                       const std::string &printed) {
+    if (!read) {
+      std::fprintf(stderr, "%s:\n%s\n%s\n", finding, printed.c_str(), diagnostics.str().c_str());
+      std::abort();
+    }
+    return read;
+  }
+
+public:
   VextalContext context;
   DiagnosticCapture diagnostics;
   ParserConfig config;

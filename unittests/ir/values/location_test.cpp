@@ -1,5 +1,6 @@
 //===- location_test.cpp - The context's table of file locations ----------===//
 
+#include "unittests/ir/values/run_together.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/location.h"
 
@@ -79,24 +80,16 @@ TEST(FileLocationTest, ConcurrentGetsOnOneLineAgree) {
   constexpr unsigned kThreads = 8, kLines = 4, kColumns = 60;
   std::vector<std::vector<const void *>> seen(kThreads,
                                               std::vector<const void *>(kLines * kColumns));
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      while (!go.load())
-        std::this_thread::yield();
-      FileLocationCursor cursor;
-      for (unsigned n = 0; n < kLines * kColumns; ++n) {
-        unsigned k = (n * 7 + t * 13) % (kLines * kColumns);
-        unsigned line = 1023 + k % kLines, column = k / kLines;
-        FileLineColLoc loc =
-            t % 2 ? cursor.get(file, line, column) : FileLineColLoc::get(file, line, column);
-        seen[t][k] = loc.getAsOpaquePointer();
-      }
-    });
-  go = true;
-  for (std::thread &thread : threads)
-    thread.join();
+  test::runTogether(kThreads, [&](unsigned t) {
+    FileLocationCursor cursor;
+    for (unsigned n = 0; n < kLines * kColumns; ++n) {
+      unsigned k = (n * 7 + t * 13) % (kLines * kColumns);
+      unsigned line = 1023 + k % kLines, column = k / kLines;
+      FileLineColLoc loc =
+          t % 2 ? cursor.get(file, line, column) : FileLineColLoc::get(file, line, column);
+      seen[t][k] = loc.getAsOpaquePointer();
+    }
+  });
   for (unsigned t = 1; t < kThreads; ++t)
     EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
   for (unsigned k = 0; k < kLines * kColumns; ++k) {

@@ -1,5 +1,6 @@
 //===- op_location_test.cpp - Locations packed into an op's word ----------===//
 
+#include "unittests/ir/values/run_together.h"
 #include "vextal/ir/context.h"
 #include "vextal/ir/location.h"
 #include "vextal/ir/operation.h"
@@ -125,23 +126,14 @@ TEST(OpLocationTest, ThreadsMakeOneAttributePerPackedLocation) {
   VextalContext ctx;
   constexpr unsigned kThreads = 8, kFiles = 3, kLines = 1500;
   std::vector<std::vector<const void *>> seen(kThreads, std::vector<const void *>(kFiles * kLines));
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (unsigned t = 0; t < kThreads; ++t)
-    threads.emplace_back([&, t] {
-      while (!go.load())
-        std::this_thread::yield();
-      for (unsigned n = 0; n < kFiles * kLines; ++n) {
-        unsigned k = (n * 7 + t * 131) % (kFiles * kLines);
-        StringAttr file = StringAttr::get(&ctx, "t" + std::to_string(k % kFiles) + ".vx");
-        OpLocation packed =
-            OpLocation::getPacked(OpLocation::getFileIndex(file), k / kFiles, t % 3);
-        seen[t][k] = packed.getLocation(&ctx).getAsOpaquePointer();
-      }
-    });
-  go = true;
-  for (std::thread &thread : threads)
-    thread.join();
+  test::runTogether(kThreads, [&](unsigned t) {
+    for (unsigned n = 0; n < kFiles * kLines; ++n) {
+      unsigned k = (n * 7 + t * 131) % (kFiles * kLines);
+      StringAttr file = StringAttr::get(&ctx, "t" + std::to_string(k % kFiles) + ".vx");
+      OpLocation packed = OpLocation::getPacked(OpLocation::getFileIndex(file), k / kFiles, t % 3);
+      seen[t][k] = packed.getLocation(&ctx).getAsOpaquePointer();
+    }
+  });
   for (unsigned t = 0; t < kThreads; ++t)
     for (unsigned k = 0; k < kFiles * kLines; ++k) {
       FileLineColLoc loc =

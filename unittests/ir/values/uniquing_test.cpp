@@ -1,5 +1,6 @@
 //===- uniquing_test.cpp - Identity of uniqued types and attributes -------===//
 
+#include "unittests/ir/values/run_together.h"
 #include "vextal/ir/builder.h"
 #include "vextal/ir/dense_elements.h"
 #include "vextal/ir/storage_uniquer.h"
@@ -57,24 +58,15 @@ TEST(UniquingTest, ConcurrentGetsAgree) {
   constexpr int kThreads = 8;
   constexpr int kKeys = 500;
   std::vector<std::vector<const void *>> seen(kThreads, std::vector<const void *>(3 * kKeys));
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t]() {
-      while (!go.load())
-        std::this_thread::yield();
-      // Each thread walks the keys in its own order so creations race.
-      for (int n = 0; n < kKeys; ++n) {
-        int k = (n * 7 + t * 131) % kKeys;
-        seen[t][k] = RankedTensorType::get({k, kDyn}, f32).getAsOpaquePointer();
-        seen[t][kKeys + k] = StringAttr::get(&ctx, "name" + std::to_string(k)).getAsOpaquePointer();
-        seen[t][2 * kKeys + k] = IntegerAttr::get(IndexType::get(&ctx), k).getAsOpaquePointer();
-      }
-    });
-  }
-  go = true;
-  for (std::thread &thread : threads)
-    thread.join();
+  test::runTogether(kThreads, [&](int t) {
+    // Each thread walks the keys in its own order so creations race.
+    for (int n = 0; n < kKeys; ++n) {
+      int k = (n * 7 + t * 131) % kKeys;
+      seen[t][k] = RankedTensorType::get({k, kDyn}, f32).getAsOpaquePointer();
+      seen[t][kKeys + k] = StringAttr::get(&ctx, "name" + std::to_string(k)).getAsOpaquePointer();
+      seen[t][2 * kKeys + k] = IntegerAttr::get(IndexType::get(&ctx), k).getAsOpaquePointer();
+    }
+  });
   for (int t = 1; t < kThreads; ++t)
     EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
   for (int k = 0; k < kKeys; ++k)
