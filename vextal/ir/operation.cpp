@@ -24,14 +24,14 @@ inline size_t Operation::resultPrefixSize(unsigned numResults) {
   return computeAllocationSize(numResults, 0, 0, 0, false) - sizeof(Operation);
 }
 
-inline Operation::Operation(OpLocation location, OperationName name, unsigned numResults,
+inline Operation::Operation(uint64_t locationWord, OperationName name, unsigned numResults,
                             unsigned numRegions, unsigned numOperands, bool hasOperandStorage,
-                            PropertiesPlace propertiesPlace, DictionaryAttr attrs)
-    : location(location), name(name), attrs(attrs), numResults(numResults),
-      numOperands(numOperands), hasOperandStorage(hasOperandStorage),
-      numRegions(static_cast<uint16_t>(numRegions)),
+                            PropertiesPlace propertiesPlace, bool leadingAttributeRecord)
+    : locationWord(locationWord), name(name), numResults(numResults), numOperands(numOperands),
+      hasOperandStorage(hasOperandStorage), numRegions(static_cast<uint16_t>(numRegions)),
       propertiesPlace(static_cast<uint8_t>(propertiesPlace)),
-      operandsPlace(static_cast<uint8_t>(OperandsPlace::Inline)), inlineProperties{} {}
+      operandsPlace(static_cast<uint8_t>(OperandsPlace::Inline)),
+      leadingAttributeRecord(leadingAttributeRecord), inlineProperties{} {}
 
 Operation::~Operation() = default;
 
@@ -71,16 +71,27 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
   // start on the heap.
   unsigned inlineSlots = numOperands <= OpOperand::kMaxInlineSlots ? numOperands : 0;
 
-  size_t prefix = resultPrefixSize(numResults);
+  // The attributes of an op without properties are all discardable: their
+  // record leads the allocation. An op with properties learns which are
+  // discardable only once its record exists (setAttrs below).
+  bool hasAttributes = attributes && !attributes.empty();
+  bool leadingRecord = hasAttributes && propertiesPlace == PropertiesPlace::None;
+  size_t recordBytes = leadingRecord ? sizeof(detail::OpAttributeRecord) : 0;
+  size_t prefix = recordBytes + resultPrefixSize(numResults);
   size_t total =
-      computeAllocationSize(numResults, inlineSlots, numRegions,
-                            getTrailingPropertiesBytes(propertiesPlace, name), needsOperandStorage);
+      recordBytes + computeAllocationSize(numResults, inlineSlots, numRegions,
+                                          getTrailingPropertiesBytes(propertiesPlace, name),
+                                          needsOperandStorage);
   char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
-  if (!attributes)
-    attributes = DictionaryAttr::get(context);
+  uint64_t locationWord = checkedLocationWord(location);
+  if (leadingRecord) {
+    ::new (memory) detail::OpAttributeRecord{location, attributes};
+    locationWord = reinterpret_cast<uintptr_t>(memory) | kAttributeRecordTag;
+  }
 
-  auto *op = ::new (memory + prefix) Operation(location, name, numResults, numRegions, inlineSlots,
-                                               needsOperandStorage, propertiesPlace, attributes);
+  auto *op =
+      ::new (memory + prefix) Operation(locationWord, name, numResults, numRegions, inlineSlots,
+                                        needsOperandStorage, propertiesPlace, leadingRecord);
 
   // Results.
   for (unsigned i = 0; i != numResults; ++i) {
@@ -105,15 +116,24 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
     op->numOperands = numOperands;
   }
 
-  // Regions.
-  Region *regions = op->getRegionsPtr();
+  // Regions and properties are placed from what is known here rather than
+  // from the header just written: reading it back stalls on its stores
+  // (parse of arith ops 7.2 -> 7.7 M ops/s).
+  char *afterOperands =
+      op->trailing() + (needsOperandStorage ? detail::getInlineOperandBytes(inlineSlots) : 0);
+  auto *regions = reinterpret_cast<Region *>(afterOperands);
+  assert(regions == op->getRegionsPtr() && "regions misplaced");
   for (unsigned i = 0; i != numRegions; ++i)
     ::new (&regions[i]) Region(op);
 
   // Properties, then the inherent attributes given in the dictionary.
   if (propertiesPlace != PropertiesPlace::None) {
-    name.initOpProperties(op->getPropertiesStorage(), properties);
-    if (!attributes.empty())
+    void *record = propertiesPlace == PropertiesPlace::InHeader
+                       ? static_cast<void *>(op->inlineProperties)
+                       : static_cast<void *>(regions + numRegions);
+    assert(record == op->getPropertiesStorage().get() && "properties misplaced");
+    name.initOpProperties(OpaqueProperties(record), properties);
+    if (hasAttributes)
       op->setAttrs(attributes);
   }
   return op;
@@ -172,11 +192,16 @@ void Operation::destroy() {
     // Remaining users (when a whole region is torn down) keep a null operand.
     result.dropAllUses();
   }
-  char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults);
-  size_t total = computeAllocationSize(numResults, inlineCapacity, numRegions,
-                                       getTrailingPropertiesBytes(getPropertiesPlace(), name),
-                                       hasOperandStorage);
+  size_t recordBytes = leadingRecordBytes();
+  char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults) - recordBytes;
+  size_t total =
+      recordBytes + computeAllocationSize(numResults, inlineCapacity, numRegions,
+                                          getTrailingPropertiesBytes(getPropertiesPlace(), name),
+                                          hasOperandStorage);
   detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
+  if (!leadingAttributeRecord)
+    if (detail::OpAttributeRecord *record = getAttributeRecord())
+      allocator.deallocate(record, sizeof(*record));
   this->~Operation();
   allocator.deallocate(memory, total);
 }
@@ -448,7 +473,8 @@ Attribute Operation::getAttr(StringRef attrName) const {
     if (std::optional<Attribute> inherent =
             name.getImpl()->getInherentAttr(const_cast<Operation *>(this), attrName))
       return *inherent;
-  return attrs.get(attrName);
+  detail::OpAttributeRecord *record = getAttributeRecord();
+  return record ? record->attrs.get(attrName) : Attribute();
 }
 
 void Operation::setAttr(StringRef attrName, Attribute value) {
@@ -459,18 +485,41 @@ void Operation::setAttr(StringRef attrName, Attribute value) {
   setDiscardableAttr(attrName, value);
 }
 
+DictionaryAttr Operation::getEmptyDictionary() const { return DictionaryAttr::get(getContext()); }
+
+void Operation::setAttrDictionary(DictionaryAttr newAttrs) {
+  bool empty = !newAttrs || newAttrs.empty();
+  detail::OpAttributeRecord *record = getAttributeRecord();
+  if (record && empty && !leadingAttributeRecord) {
+    locationWord = record->location.getAsInteger();
+    getContext()->getImpl().operationAllocator.deallocate(record, sizeof(*record));
+    return;
+  }
+  if (record) {
+    record->attrs = empty ? getEmptyDictionary() : newAttrs;
+    return;
+  }
+  if (empty)
+    return;
+  void *memory = getContext()->getImpl().operationAllocator.allocate(sizeof(*record));
+  record =
+      ::new (memory) detail::OpAttributeRecord{OpLocation::getFromInteger(locationWord), newAttrs};
+  locationWord = reinterpret_cast<uintptr_t>(record) | kAttributeRecordTag;
+}
+
 void Operation::setDiscardableAttr(StringRef attrName, Attribute value) {
-  NamedAttrList list(attrs);
+  NamedAttrList list(getAttrDictionary());
   list.set(attrName, value);
-  attrs = list.getDictionary(getContext());
+  setAttrDictionary(list.getDictionary(getContext()));
 }
 
 Attribute Operation::removeDiscardableAttr(StringRef attrName) {
+  DictionaryAttr attrs = getAttrDictionary();
   if (!attrs.contains(attrName))
     return Attribute();
   NamedAttrList list(attrs);
   Attribute old = list.erase(attrName);
-  attrs = list.getDictionary(getContext());
+  setAttrDictionary(list.getDictionary(getContext()));
   return old;
 }
 
@@ -485,7 +534,7 @@ Attribute Operation::removeAttr(StringRef attrName) {
 
 void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
   if (!hasProperties()) {
-    attrs = DictionaryAttr::get(getContext(), newAttrs);
+    setAttrDictionary(DictionaryAttr::get(getContext(), newAttrs));
     return;
   }
   NamedAttrList discardable;
@@ -495,12 +544,12 @@ void Operation::setAttrsImpl(ArrayRef<NamedAttribute> newAttrs) {
     else
       discardable.append(attr);
   }
-  attrs = discardable.getDictionary(getContext());
+  setAttrDictionary(discardable.getDictionary(getContext()));
 }
 
 void Operation::setAttrs(DictionaryAttr newAttrs) {
   if (!hasProperties()) {
-    attrs = newAttrs ? newAttrs : DictionaryAttr::get(getContext());
+    setAttrDictionary(newAttrs);
     return;
   }
   setAttrsImpl(newAttrs ? newAttrs.getValue() : ArrayRef<NamedAttribute>());
@@ -593,8 +642,8 @@ Operation *Operation::cloneWithoutRegions(IRMapping &mapper) {
   for (Value operand : getOperands())
     operands.push_back(mapper.lookupOrDefault(operand));
   SmallVector<Type, 4> resultTypes(getResultTypes().begin(), getResultTypes().end());
-  Operation *newOp =
-      create(location, name, resultTypes, operands, attrs, getPropertiesStorage(), numRegions);
+  Operation *newOp = create(getOpLocation(), name, resultTypes, operands,
+                            getDiscardableAttrDictionary(), getPropertiesStorage(), numRegions);
   mapper.map(this, newOp);
   for (unsigned i = 0; i != numResults; ++i)
     mapper.map(getResult(i), newOp->getResult(i));

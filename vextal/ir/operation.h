@@ -2,7 +2,8 @@
 //
 // An Operation is one allocation:
 //
-//   [results, last first] [header] [operands] [regions] [properties record]
+//   [attribute record] [results, last first] [header] [operands] [regions]
+//   [properties record]
 //
 // Results 0-5 take 16 bytes each (type and use-list head; the index is the
 // storage kind), later results 24. Operands are OpOperand slots with
@@ -12,6 +13,11 @@
 // The properties record is sized by the
 // registration hook getOpPropertyByteSize and managed through the hooks; a
 // record of one byte (unit attributes kept as bits) lives in the header.
+// Most ops have no discardable attribute: the dictionary of one that has
+// some is kept in an attribute record with the location, which the op's
+// location word then points to. The record leads the allocation of an op
+// created with discardable attributes, and is allocated on its own for one
+// that gains them later.
 //
 //===----------------------------------------------------------------------===//
 
@@ -40,6 +46,13 @@ class OperationState;
 
 namespace detail {
 static_assert(sizeof(HeapOperands) % alignof(OpOperand) == 0);
+
+/// The discardable attributes of an operation that has some, with the
+/// location they displace from its location word.
+struct OpAttributeRecord {
+  OpLocation location;
+  DictionaryAttr attrs;
+};
 
 /// Bytes of the inline operand slots of an op with operand storage: room
 /// for `capacity` operands, and at least for the address of a heap array.
@@ -85,10 +98,19 @@ public:
   /// From the name, whose record is in cache more often than the location.
   VextalContext *getContext() const { return name.getContext(); }
   /// A packed location is made an attribute here (a lookup in the context).
-  Location getLoc() const { return location.getLocation(getContext()); }
-  void setLoc(OpLocation loc) { location = loc; }
+  Location getLoc() const { return getOpLocation().getLocation(getContext()); }
+  void setLoc(OpLocation loc) {
+    if (detail::OpAttributeRecord *record = getAttributeRecord())
+      record->location = loc;
+    else
+      locationWord = checkedLocationWord(loc);
+  }
   /// The location as held, for readers and writers that keep it packed.
-  OpLocation getOpLocation() const { return location; }
+  OpLocation getOpLocation() const {
+    if (detail::OpAttributeRecord *record = getAttributeRecord())
+      return record->location;
+    return OpLocation::getFromInteger(locationWord);
+  }
 
   Block *getBlock() const { return block; }
   Region *getParentRegion() const;
@@ -162,11 +184,17 @@ public:
   /// ones when the op has no properties record (then they all live here).
   /// The inherent attributes of an op with properties are read through
   /// getAttr / getInherentAttr / getPropertiesAsAttribute.
-  ArrayRef<NamedAttribute> getAttrs() const { return attrs.getValue(); }
-  DictionaryAttr getAttrDictionary() const { return attrs; }
+  ArrayRef<NamedAttribute> getAttrs() const {
+    detail::OpAttributeRecord *record = getAttributeRecord();
+    return record ? record->attrs.getValue() : ArrayRef<NamedAttribute>();
+  }
+  DictionaryAttr getAttrDictionary() const {
+    detail::OpAttributeRecord *record = getAttributeRecord();
+    return record ? record->attrs : getEmptyDictionary();
+  }
   /// Only the discardable attributes (those not stored in properties).
-  DictionaryAttr getDiscardableAttrDictionary() const { return attrs; }
-  ArrayRef<NamedAttribute> getDiscardableAttrs() const { return attrs.getValue(); }
+  DictionaryAttr getDiscardableAttrDictionary() const { return getAttrDictionary(); }
+  ArrayRef<NamedAttribute> getDiscardableAttrs() const { return getAttrs(); }
   /// Looks in the properties first (inherent names), then the dictionary.
   Attribute getAttr(StringRef name) const;
   template <typename AttrT> AttrT getAttrOfType(StringRef name) const {
@@ -183,7 +211,7 @@ public:
   /// Replaces every attribute; inherent names go to the properties record.
   void setAttrs(DictionaryAttr newAttrs);
   void setAttrs(ArrayRef<NamedAttribute> newAttrs);
-  void setDiscardableAttrs(DictionaryAttr newAttrs) { attrs = newAttrs; }
+  void setDiscardableAttrs(DictionaryAttr newAttrs) { setAttrDictionary(newAttrs); }
   void setDiscardableAttr(StringRef name, Attribute value);
   Attribute removeDiscardableAttr(StringRef name);
   std::optional<Attribute> getInherentAttr(StringRef name);
@@ -291,9 +319,9 @@ private:
   /// slot (InlineWithRoom, after an erase), or in the heap array's head.
   enum class OperandsPlace : uint8_t { Inline, InlineWithRoom, Heap };
 
-  Operation(OpLocation location, OperationName name, unsigned numResults, unsigned numRegions,
+  Operation(uint64_t locationWord, OperationName name, unsigned numResults, unsigned numRegions,
             unsigned numOperands, bool hasOperandStorage, PropertiesPlace propertiesPlace,
-            DictionaryAttr attrs);
+            bool leadingAttributeRecord);
   ~Operation();
   Operation(const Operation &) = delete;
   Operation &operator=(const Operation &) = delete;
@@ -355,14 +383,37 @@ private:
   void updateOrderIfNecessary();
   void setAttrsImpl(ArrayRef<NamedAttribute> newAttrs);
 
+  /// The location word's tag for an attribute record's address (a packed
+  /// location sets bit 0, an attribute's address neither bit).
+  static constexpr uint64_t kAttributeRecordTag = 2;
+  static uint64_t checkedLocationWord(OpLocation loc) {
+    assert((loc.getAsInteger() & 3) != kAttributeRecordTag && "location attribute misaligned");
+    return loc.getAsInteger();
+  }
+  detail::OpAttributeRecord *getAttributeRecord() const {
+    if ((locationWord & 3) != kAttributeRecordTag)
+      return nullptr;
+    return reinterpret_cast<detail::OpAttributeRecord *>(
+        uintptr_t(locationWord - kAttributeRecordTag));
+  }
+  /// The bytes before the results: the leading attribute record, if any.
+  size_t leadingRecordBytes() const {
+    return leadingAttributeRecord ? sizeof(detail::OpAttributeRecord) : 0;
+  }
+  DictionaryAttr getEmptyDictionary() const;
+  /// Sets the discardable attributes, making or freeing the record.
+  void setAttrDictionary(DictionaryAttr newAttrs);
+
   friend class Block;
   friend class Region;
   friend class OpOperand;
 
   Block *block = nullptr;
-  OpLocation location;
+  /// An OpLocation's word, or the address of the attribute record tagged
+  /// with kAttributeRecordTag: 8 fewer bytes per op without discardable
+  /// attributes (arith.addi 128 -> 120).
+  uint64_t locationWord;
   OperationName name;
-  DictionaryAttr attrs;
   uint32_t orderIndex = kInvalidOrderIndex;
   uint32_t numResults;
   /// Counted here rather than in a head before the slots: 8 fewer bytes per
@@ -372,12 +423,15 @@ private:
   uint16_t numRegions;
   uint8_t propertiesPlace : 2;
   uint8_t operandsPlace : 2;
+  /// Whether the attribute record leads the allocation (else it is
+  /// allocated on its own, or there is none).
+  uint8_t leadingAttributeRecord : 1;
   /// The record when it fits (unit attributes as bits: 16 fewer bytes per
   /// arith.addi, 168 -> 152).
   alignas(1) unsigned char inlineProperties[kHeaderPropertiesBytes];
 };
 
-static_assert(sizeof(Operation) == 64, "keep the operation header at one cache line");
+static_assert(sizeof(Operation) == 56, "keep the operation header within one cache line");
 static_assert(sizeof(Operation) == detail::kOperationHeaderBytes,
               "inline operand slots find their operation at this offset");
 
@@ -396,10 +450,10 @@ constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned 
   return size;
 }
 
-// One result, two operands, no region, no properties: 16 (result) + 64
-// (header) + 2 * 24 (operands) = 128 bytes.
-static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 128,
-              "a small operation must fit in 128 bytes");
+// One result, two operands, no region, no properties: 16 (result) + 56
+// (header) + 2 * 24 (operands) = 120 bytes.
+static_assert(Operation::computeAllocationSize(1, 2, 0, 0, true) <= 120,
+              "a small operation must fit in 120 bytes");
 
 //===----------------------------------------------------------------------===//
 // Inline definitions that need the complete Operation.

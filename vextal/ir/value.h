@@ -123,7 +123,7 @@ inline Operation *getResultOwner(const ValueImpl *impl) {
 }
 
 /// The bytes of the operation header; inline operand slots follow it.
-inline constexpr size_t kOperationHeaderBytes = 64;
+inline constexpr size_t kOperationHeaderBytes = 56;
 
 /// The head of a heap operand array; the slots follow it. The array is one
 /// block aligned to its own power-of-two size, so that a slot finds the head

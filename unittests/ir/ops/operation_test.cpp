@@ -2,7 +2,10 @@
 
 #include "test_ops.h"
 
+#include "vextal/ir/context_impl.h"
 #include "vextal/ir/ir_mapping.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -42,13 +45,77 @@ protected:
 };
 
 TEST_F(OperationTest, SmallOperationFitsItsSizeBudget) {
-  // 16 (result) + 64 (header, counting the operands) + 2 * 24 (operands,
-  // which find their operation from where they are).
+  // 16 (result) + 56 (header, counting the operands, with no attribute
+  // dictionary) + 2 * 24 (operands, which find their operation from where
+  // they are).
   constexpr size_t size = Operation::computeAllocationSize(1, 2, 0, 0, true);
-  static_assert(size <= 128);
-  EXPECT_EQ(size, 128u);
-  EXPECT_EQ(sizeof(Operation), 64u);
+  static_assert(size <= 120);
+  EXPECT_EQ(size, 120u);
+  EXPECT_EQ(sizeof(Operation), 56u);
   EXPECT_EQ(sizeof(OpOperand), 24u);
+}
+
+// An op's discardable attributes live in a record that shares the location
+// word: leading the op (created with attributes, no properties), allocated
+// on its own (gained later, or left over by properties), or absent.
+TEST_F(OperationTest, DiscardableAttributesKeepTheLocationWhereverTheyLive) {
+  auto &allocator = ctx.getImpl().operationAllocator;
+  Location first = FileLineColLoc::get(&ctx, "a.vx", 3, 4);
+  // Packed in the location word, and too large to pack (an attribute).
+  Location second = FileLineColLoc::get(&ctx, "b.vx", 1u << 27, 2);
+  NamedAttribute note(builder.getStringAttr("note"), builder.getI64IntegerAttr(7));
+  NamedAttribute tag(builder.getStringAttr("tag"), builder.getUnitAttr());
+
+  struct Case {
+    const char *what;
+    std::function<Operation *()> create;
+  };
+  std::vector<Case> cases = {
+      {"created bare, attributes set later",
+       [&] {
+         return builder.create(first, "tops.add", {arg0, arg1}, {i32});
+       }},
+      {"created with attributes",
+       [&] {
+         return builder.create(first, "tops.add", {arg0, arg1}, {i32}, {note});
+       }},
+      {"properties take the inherent one, the rest is discardable",
+       [&] {
+         return builder.create(first, "tops.seg", {arg0, arg1}, {}, {tag, note});
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t bytesBefore = allocator.getBytesInUse();
+    Operation *op = c.create();
+    EXPECT_EQ(op->getLoc(), first);
+
+    op->setDiscardableAttr("note", note.getValue());
+    op->setDiscardableAttr("extra", builder.getI32IntegerAttr(1));
+    EXPECT_EQ(op->getLoc(), first);
+    EXPECT_EQ(op->getAttr("note"), note.getValue());
+    op->setLoc(second);
+    EXPECT_EQ(op->getLoc(), second);
+
+    Operation *copy = op->clone();
+    EXPECT_EQ(copy->getLoc(), second);
+    EXPECT_EQ(copy->getDiscardableAttrDictionary(), op->getDiscardableAttrDictionary());
+    copy->erase();
+
+    // Dropping every discardable attribute keeps the location.
+    op->setDiscardableAttrs(DictionaryAttr::get(&ctx));
+    EXPECT_TRUE(op->getDiscardableAttrs().empty());
+    EXPECT_EQ(op->getLoc(), second);
+    EXPECT_FALSE(op->getAttr("note"));
+    op->setDiscardableAttr("again", builder.getUnitAttr());
+    EXPECT_EQ(op->removeDiscardableAttr("again"), builder.getUnitAttr());
+    EXPECT_EQ(op->getLoc(), second);
+    op->setLoc(first);
+    EXPECT_EQ(op->getLoc(), first);
+
+    op->erase();
+    EXPECT_EQ(allocator.getBytesInUse(), bytesBefore);
+  }
 }
 
 TEST_F(OperationTest, UseListsFollowOperandChanges) {
