@@ -24,9 +24,10 @@ OpLocation ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor
       !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
       line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
     return OpLocation();
-  if (!stringAttrs[file])
-    stringAttrs[file] = StringAttr::get(context, strings[file]);
+  // The attribute of the last file is made already.
   if (file != lastFileString) {
+    if (!stringAttrs[file])
+      stringAttrs[file] = StringAttr::get(context, strings[file]);
     lastFileString = file;
     lastFileIndex = OpLocation::getFileIndex(stringAttrs[file]);
   }
@@ -76,10 +77,11 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
   FileLocationCursor cursor;
   if (failed(reader.readCount(count)))
     return failure();
-  locations.reserve(count);
+  locations.resize(count);
+  OpLocation *location = locations.data();
   return readEntries(reader, count, attrs, [&](const Span &span) -> Attribute {
     OpLocation loc = decodeFileLocation(span, cursor);
-    locations.push_back(loc);
+    *location++ = loc;
     // A packed one is decoded again if read as an attribute.
     return loc.isPacked() ? Attribute() : loc.getLocation(context);
   });
@@ -88,17 +90,20 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
 template <typename T, typename DecodeNowFn>
 LogicalResult ReaderTables::readEntries(EncodingReader &reader, uint64_t count, Table<T> &table,
                                         DecodeNowFn decodeNow) {
-  table.spans.reserve(count);
-  table.values.reserve(count);
-  for (uint64_t i = 0; i != count; ++i) {
+  // Filled in place: a file holds about one entry per op.
+  table.spans.resize(count);
+  table.values.resize(count);
+  Span *span = table.spans.data();
+  T *value = table.values.data();
+  for (uint64_t i = 0; i != count; ++i, ++span, ++value) {
     const uint8_t *begin;
     size_t size;
     if (failed(reader.readBlob(begin, size)))
       return failure();
-    table.spans.push_back({begin, begin + size});
-    table.values.push_back(decodeNow(table.spans.back()));
+    *span = {begin, begin + size};
+    *value = decodeNow(*span);
   }
-  table.size = table.spans.size();
+  table.size = count;
   return success();
 }
 
