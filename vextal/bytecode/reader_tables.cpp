@@ -24,10 +24,9 @@ OpLocation ReaderTables::decodeFileLocation(const Span &span, FileLocationCursor
       !EncodingReader::decodeVarInt(pos, span.end, column) || pos != span.end ||
       line > std::numeric_limits<unsigned>::max() || column > std::numeric_limits<unsigned>::max())
     return OpLocation();
-  // The attribute of the last file is made already.
+  if (!stringAttrs[file])
+    stringAttrs[file] = StringAttr::get(context, strings[file]);
   if (file != lastFileString) {
-    if (!stringAttrs[file])
-      stringAttrs[file] = StringAttr::get(context, strings[file]);
     lastFileString = file;
     lastFileIndex = OpLocation::getFileIndex(stringAttrs[file]);
   }
@@ -77,11 +76,10 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
   FileLocationCursor cursor;
   if (failed(reader.readCount(count)))
     return failure();
-  locations.resize(count);
-  OpLocation *location = locations.data();
+  locations.reserve(count);
   return readEntries(reader, count, attrs, [&](const Span &span) -> Attribute {
     OpLocation loc = decodeFileLocation(span, cursor);
-    *location++ = loc;
+    locations.push_back(loc);
     // A packed one is decoded again if read as an attribute.
     return loc.isPacked() ? Attribute() : loc.getLocation(context);
   });
@@ -90,20 +88,17 @@ LogicalResult ReaderTables::readTables(EncodingReader &reader) {
 template <typename T, typename DecodeNowFn>
 LogicalResult ReaderTables::readEntries(EncodingReader &reader, uint64_t count, Table<T> &table,
                                         DecodeNowFn decodeNow) {
-  // Filled in place: a file holds about one entry per op.
-  table.spans.resize(count);
-  table.values.resize(count);
-  Span *span = table.spans.data();
-  T *value = table.values.data();
-  for (uint64_t i = 0; i != count; ++i, ++span, ++value) {
+  table.spans.reserve(count);
+  table.values.reserve(count);
+  for (uint64_t i = 0; i != count; ++i) {
     const uint8_t *begin;
     size_t size;
     if (failed(reader.readBlob(begin, size)))
       return failure();
-    *span = {begin, begin + size};
-    *value = decodeNow(*span);
+    table.spans.push_back({begin, begin + size});
+    table.values.push_back(decodeNow(table.spans.back()));
   }
-  table.size = count;
+  table.size = table.spans.size();
   return success();
 }
 
