@@ -406,6 +406,128 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedInput, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
+/// A defect in an op inside a region; `writeOp` writes the whole op.
+struct NestedCase {
+  const char *name;
+  std::function<void(EncodingWriter &)> writeOp;
+  const char *message;
+};
+
+void PrintTo(const NestedCase &test, std::ostream *os) { *os << test.name; }
+
+/// Writes the head of an op: x.op at loc #0 unless other indices are given.
+EncodingWriter &nestedOp(EncodingWriter &body, uint64_t flags, uint64_t nameIndex = 0,
+                         uint64_t locIndex = 0) {
+  body.writeVarInt(nameIndex);
+  body.writeVarInt(locIndex);
+  body.writeVarInt(flags);
+  return body;
+}
+
+const NestedCase kNestedCases[] = {
+    {"OpNameIndexPastTable", [](EncodingWriter &body) { nestedOp(body, 0, /*nameIndex=*/3); },
+     "op name index 3 past the table of 1 entries"},
+    {"LocationIndexPastTable",
+     [](EncodingWriter &body) { nestedOp(body, 0, /*nameIndex=*/0, /*locIndex=*/9); },
+     "attribute index 9 past the table of 1 entries"},
+    {"UnknownOpFlags", [](EncodingWriter &body) { nestedOp(body, 1 << 6); }, "unknown op flags 64"},
+    {"AttributesNotADictionary",
+     [](EncodingWriter &body) { nestedOp(body, OpFlag::kHasAttrs).writeVarInt(0); },
+     "expected an attribute dictionary, but got loc(unknown)"},
+    {"TypeIndexPastTable",
+     [](EncodingWriter &body) {
+       EncodingWriter &op = nestedOp(body, OpFlag::kHasResults);
+       op.writeVarInt(1);
+       op.writeVarInt(4);
+     },
+     "type index 4 past the table of 0 entries"},
+    {"ResultCountPastEnd",
+     [](EncodingWriter &body) { nestedOp(body, OpFlag::kHasResults).writeVarInt(1000); },
+     "count 1000 runs past the end of the data"},
+    {"OperandIdOverflows",
+     [](EncodingWriter &body) {
+       EncodingWriter &op = nestedOp(body, OpFlag::kHasOperands);
+       op.writeVarInt(1);
+       for (int i = 0; i != 9; ++i)
+         op.writeByte(0xFF);
+       op.writeByte(0x02);
+     },
+     "varint overflows 64 bits"},
+    {"OperandIdPastAnyDefinition",
+     [](EncodingWriter &body) {
+       EncodingWriter &op = nestedOp(body, OpFlag::kHasOperands);
+       op.writeVarInt(1);
+       op.writeVarInt(~uint64_t(0));
+     },
+     "value #18446744073709551615 cannot be defined by the rest of the data"},
+    {"PropertiesOnAnOpWithout",
+     [](EncodingWriter &body) { nestedOp(body, OpFlag::kHasProperties).writeBlob("", 0); },
+     "properties given for 'x.op', which has none"},
+};
+
+/// One x.op holding a region whose block has the op of `test` and, before
+/// or after it, `numPadding` ops of three bytes each.
+std::string withNestedOp(const NestedCase &test, bool paddingBefore, size_t numPadding) {
+  FileBuilder file;
+  EncodingWriter &region = file.oneOp(OpFlag::kHasRegions);
+  region.writeVarInt(1); // regions
+  region.writeVarInt(1); // blocks
+  region.writeVarInt(1); // no arguments, has ops
+  region.writeVarInt(numPadding + 1);
+  auto writePadding = [&] {
+    for (size_t i = 0; i != numPadding; ++i)
+      nestedOp(region, 0);
+  };
+  if (paddingBefore)
+    writePadding();
+  test.writeOp(region);
+  if (!paddingBefore)
+    writePadding();
+  return file.build();
+}
+
+/// The first diagnostic of reading `bytes`: its offset and what follows.
+std::pair<uint64_t, std::string> readError(const std::string &bytes) {
+  auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
+  Block block;
+  DiagnosticCapture diagnostics(ctx.get());
+  ParserConfig config(ctx.get());
+  EXPECT_TRUE(failed(readBytecode(bytes, &block, config, "bad.vxbc")));
+  EXPECT_TRUE(block.empty());
+  std::vector<std::string> messages = diagnostics.getMessages();
+  const std::string prefix = "malformed bytecode at byte offset ";
+  size_t at = messages.empty() ? std::string::npos : messages.front().find(prefix);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no offset in the first diagnostic";
+    return {0, ""};
+  }
+  size_t digits = at + prefix.size();
+  size_t colon = messages.front().find(':', digits);
+  return {std::stoull(messages.front().substr(digits, colon - digits)),
+          messages.front().substr(colon)};
+}
+
+class MalformedNestedOp : public ::testing::TestWithParam<NestedCase> {};
+
+// Read with many bytes after it, the op is tried on the reader's fast path;
+// it must be refused as the checked path refuses it as the last op, at the
+// same place.
+TEST_P(MalformedNestedOp, IsRefusedAsWithoutBytesAfterIt) {
+  const size_t numPadding = 100;
+  auto [offsetAfter, messageAfter] =
+      readError(withNestedOp(GetParam(), /*paddingBefore=*/false, numPadding));
+  auto [offsetLast, messageLast] =
+      readError(withNestedOp(GetParam(), /*paddingBefore=*/true, numPadding));
+  EXPECT_NE(messageAfter.find(GetParam().message), std::string::npos) << messageAfter;
+  EXPECT_EQ(messageAfter, messageLast);
+  EXPECT_EQ(offsetAfter + 3 * numPadding, offsetLast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedNestedOp, ::testing::ValuesIn(kNestedCases),
+                         [](const ::testing::TestParamInfo<NestedCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 // Every proper prefix of a real file is refused cleanly.
 TEST(MalformedInputPrefixes, EveryTruncationIsRefused) {
   auto ctx = bctest::makeContext(/*allowUnregistered=*/true);

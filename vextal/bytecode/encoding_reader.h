@@ -131,14 +131,17 @@ public:
     return false;
   }
 
-  /// Skips to a position inside the same data.
-  void reset(const uint8_t *newPos) { pos = newPos; }
+  /// The longest form of a varint.
+  static constexpr size_t kMaxVarIntBytes = 10;
 
-private:
-  LogicalResult readMultiByteVarInt(uint64_t &result) {
-    // With the longest form's ten bytes left, no byte needs its own check.
-    if (static_cast<size_t>(end - pos) < 10)
-      return readVarIntNearEnd(result);
+  /// Decodes a varint at `pos` with at least kMaxVarIntBytes readable there,
+  /// so that no byte needs its own check: false when it overflows (`pos` is
+  /// then left unchanged).
+  static bool decodeVarIntWithRoom(const uint8_t *&pos, uint64_t &result) {
+    if (*pos < 0x80) {
+      result = *pos++;
+      return true;
+    }
     const uint8_t *p = pos;
     uint64_t value = *p++ & 0x7F;
     for (unsigned shift = 7; shift != 63; shift += 7) {
@@ -147,17 +150,28 @@ private:
       if (!(byte & 0x80)) {
         pos = p;
         result = value;
-        return success();
+        return true;
       }
     }
     // The 10th byte holds bit 63 only.
-    if (*p > 1) {
-      reportOverflow();
-      return failure();
-    }
+    if (*p > 1)
+      return false;
     result = value | uint64_t(*p) << 63;
     pos = p + 1;
-    return success();
+    return true;
+  }
+
+  /// Skips to a position inside the same data.
+  void reset(const uint8_t *newPos) { pos = newPos; }
+
+private:
+  LogicalResult readMultiByteVarInt(uint64_t &result) {
+    if (static_cast<size_t>(end - pos) < kMaxVarIntBytes)
+      return readVarIntNearEnd(result);
+    if (decodeVarIntWithRoom(pos, result))
+      return success();
+    reportOverflow();
+    return failure();
   }
   /// The same with fewer than ten bytes left.
   LogicalResult readVarIntNearEnd(uint64_t &result);

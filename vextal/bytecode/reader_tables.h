@@ -60,31 +60,43 @@ public:
     return success();
   }
   LogicalResult getType(EncodingReader &reader, uint64_t index, Type &result) {
-    // A decoded entry is never null.
-    if (index < types.size && types.values[index]) {
-      result = types.values[index];
+    if (Type known = peekType(index)) {
+      result = known;
       return success();
     }
     return decodeType(reader, index, result);
   }
   LogicalResult getAttribute(EncodingReader &reader, uint64_t index, Attribute &result) {
-    if (index < attrs.size && attrs.values[index]) {
-      result = attrs.values[index];
+    if (Attribute known = peekAttribute(index)) {
+      result = known;
       return success();
     }
     return decodeAttribute(reader, index, result);
   }
   /// Attribute `index`, which must be a location.
   LogicalResult getLocation(EncodingReader &reader, uint64_t index, OpLocation &result) {
-    // Locations are kept apart, so that neither this nor creating the op
-    // reads the location itself.
-    if (index < attrs.size && locations[index]) {
-      result = locations[index];
+    if (OpLocation known = peekLocation(index)) {
+      result = known;
       return success();
     }
     return decodeLocation(reader, index, result);
   }
   LogicalResult getOpName(EncodingReader &reader, uint64_t index, OperationName &result);
+
+  /// Entry `index` when it is decoded already, else null (a decoded entry is
+  /// never null): lookups that neither decode nor report.
+  Type peekType(uint64_t index) const { return index < types.size ? types.values[index] : Type(); }
+  Attribute peekAttribute(uint64_t index) const {
+    return index < attrs.size ? attrs.values[index] : Attribute();
+  }
+  /// Locations are kept apart, so that neither this nor creating the op
+  /// reads the location itself.
+  OpLocation peekLocation(uint64_t index) const {
+    return index < attrs.size ? locations[index] : OpLocation();
+  }
+  const OperationName *peekOpName(uint64_t index) const {
+    return index < opNames.size() && opNames[index] ? &*opNames[index] : nullptr;
+  }
 
   /// The levels (vextal/ir/nesting.h) of what was read, remembered per entry.
   NestingMeter &getMeter() { return meter; }
