@@ -89,9 +89,13 @@ TEST_F(OperationTest, DiscardableAttributesKeepTheLocationWhereverTheyLive) {
     size_t bytesBefore = allocator.getBytesInUse();
     Operation *op = c.create();
     EXPECT_EQ(op->getLoc(), first);
+    // The packed form, as readers give it.
+    op->setLoc(OpLocation::getCanonical(first));
+    ASSERT_TRUE(op->getOpLocation().isPacked());
 
     op->setDiscardableAttr("note", note.getValue());
     op->setDiscardableAttr("extra", builder.getI32IntegerAttr(1));
+    EXPECT_TRUE(op->getOpLocation().isPacked());
     EXPECT_EQ(op->getLoc(), first);
     EXPECT_EQ(op->getAttr("note"), note.getValue());
     op->setLoc(second);
@@ -110,7 +114,8 @@ TEST_F(OperationTest, DiscardableAttributesKeepTheLocationWhereverTheyLive) {
     op->setDiscardableAttr("again", builder.getUnitAttr());
     EXPECT_EQ(op->removeDiscardableAttr("again"), builder.getUnitAttr());
     EXPECT_EQ(op->getLoc(), second);
-    op->setLoc(first);
+    op->setLoc(OpLocation::getCanonical(first));
+    EXPECT_TRUE(op->getOpLocation().isPacked());
     EXPECT_EQ(op->getLoc(), first);
 
     op->erase();
