@@ -376,6 +376,17 @@ const Case kCases[] = {
 
 class MalformedInput : public ::testing::TestWithParam<Case> {};
 
+/// What every diagnostic of malformed bytecode starts its message with.
+constexpr const char *kMalformedPrefix = "malformed bytecode at byte offset ";
+
+/// Reads `bytes` into `block`; the read must fail. Returns the diagnostics.
+std::vector<std::string> readRefused(VextalContext *ctx, StringRef bytes, Block &block) {
+  DiagnosticCapture diagnostics(ctx);
+  ParserConfig config(ctx);
+  EXPECT_TRUE(failed(readBytecode(bytes, &block, config, "bad.vxbc")));
+  return diagnostics.getMessages();
+}
+
 /// Reads `bytes` into a block holding one op already: the read must fail
 /// with `message` (and the offset) and leave that op alone.
 void expectRefused(const std::string &bytes, const char *message, bool allowUnregistered) {
@@ -384,14 +395,10 @@ void expectRefused(const std::string &bytes, const char *message, bool allowUnre
   OwningOpRef<Operation *> existing = bctest::parse(ctx.get(), "module {\n}\n");
   ASSERT_TRUE(existing);
   block.push_back(existing.release());
-  DiagnosticCapture diagnostics(ctx.get());
-  ParserConfig config(ctx.get());
-  EXPECT_TRUE(failed(readBytecode(bytes, &block, config, "bad.vxbc")));
+  std::vector<std::string> messages = readRefused(ctx.get(), bytes, block);
   EXPECT_EQ(block.getOperations().size(), 1u);
-  std::vector<std::string> messages = diagnostics.getMessages();
   ASSERT_FALSE(messages.empty());
-  EXPECT_NE(messages.front().find("malformed bytecode at byte offset "), std::string::npos)
-      << messages.front();
+  EXPECT_NE(messages.front().find(kMalformedPrefix), std::string::npos) << messages.front();
   EXPECT_NE(messages.front().find(message), std::string::npos) << messages.front();
   while (!block.empty())
     block.front().erase();
@@ -490,12 +497,9 @@ std::string withNestedOp(const NestedCase &test, bool paddingBefore, size_t numP
 std::pair<uint64_t, std::string> readError(const std::string &bytes) {
   auto ctx = bctest::makeContext(/*allowUnregistered=*/true);
   Block block;
-  DiagnosticCapture diagnostics(ctx.get());
-  ParserConfig config(ctx.get());
-  EXPECT_TRUE(failed(readBytecode(bytes, &block, config, "bad.vxbc")));
+  std::vector<std::string> messages = readRefused(ctx.get(), bytes, block);
   EXPECT_TRUE(block.empty());
-  std::vector<std::string> messages = diagnostics.getMessages();
-  const std::string prefix = "malformed bytecode at byte offset ";
+  const std::string prefix = kMalformedPrefix;
   size_t at = messages.empty() ? std::string::npos : messages.front().find(prefix);
   if (at == std::string::npos) {
     ADD_FAILURE() << "no offset in the first diagnostic";
@@ -547,13 +551,11 @@ TEST(MalformedInputPrefixes, EveryTruncationIsRefused) {
   for (size_t size = 0; size != bytes->size(); ++size) {
     SCOPED_TRACE("prefix of " + std::to_string(size) + " bytes");
     Block block;
-    DiagnosticCapture diagnostics(ctx.get());
-    ParserConfig config(ctx.get());
-    EXPECT_TRUE(failed(readBytecode(StringRef(bytes->data(), size), &block, config)));
+    std::vector<std::string> messages =
+        readRefused(ctx.get(), StringRef(bytes->data(), size), block);
     EXPECT_TRUE(block.empty());
-    ASSERT_FALSE(diagnostics.empty());
-    EXPECT_NE(diagnostics.getMessages().front().find("malformed bytecode at byte offset "),
-              std::string::npos);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().find(kMalformedPrefix), std::string::npos);
   }
 }
 

@@ -110,13 +110,13 @@ void ReaderTables::reportIndexPastTable(EncodingReader &reader, const char *kind
 
 LogicalResult ReaderTables::getOpName(EncodingReader &reader, uint64_t index,
                                       OperationName &result) {
+  if (const OperationName *known = peekOpName(index)) {
+    result = *known;
+    return success();
+  }
   if (index >= opNames.size()) {
     reportIndexPastTable(reader, "op name", index, opNames.size());
     return failure();
-  }
-  if (opNames[index]) {
-    result = *opNames[index];
-    return success();
   }
   StringRef name = strings[opNameStrings[index]];
   if (auto registered = RegisteredOperationName::lookup(name, context)) {

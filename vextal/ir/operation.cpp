@@ -20,8 +20,9 @@ using namespace vextal;
 // Creation and destruction
 //===----------------------------------------------------------------------===//
 
-inline size_t Operation::resultPrefixSize(unsigned numResults) {
-  return computeAllocationSize(numResults, 0, 0, 0, false) - sizeof(Operation);
+inline size_t Operation::prefixSize(unsigned numResults, bool leadingAttributeRecord) {
+  return computeAllocationSize(numResults, 0, 0, 0, false, leadingAttributeRecord) -
+         sizeof(Operation);
 }
 
 inline Operation::Operation(uint64_t locationWord, OperationName name, unsigned numResults,
@@ -76,12 +77,10 @@ inline Operation *Operation::createImpl(OpLocation location, OperationName name,
   // discardable only once its record exists (setAttrs below).
   bool hasAttributes = attributes && !attributes.empty();
   bool leadingRecord = hasAttributes && propertiesPlace == PropertiesPlace::None;
-  size_t recordBytes = leadingRecord ? sizeof(detail::OpAttributeRecord) : 0;
-  size_t prefix = recordBytes + resultPrefixSize(numResults);
-  size_t total =
-      recordBytes + computeAllocationSize(numResults, inlineSlots, numRegions,
-                                          getTrailingPropertiesBytes(propertiesPlace, name),
-                                          needsOperandStorage);
+  size_t prefix = prefixSize(numResults, leadingRecord);
+  size_t total = computeAllocationSize(numResults, inlineSlots, numRegions,
+                                       getTrailingPropertiesBytes(propertiesPlace, name),
+                                       needsOperandStorage, leadingRecord);
   char *memory = static_cast<char *>(context->getImpl().operationAllocator.allocate(total));
   uint64_t locationWord = checkedLocationWord(location);
   if (leadingRecord) {
@@ -192,16 +191,12 @@ void Operation::destroy() {
     // Remaining users (when a whole region is torn down) keep a null operand.
     result.dropAllUses();
   }
-  size_t recordBytes = leadingRecordBytes();
-  char *memory = reinterpret_cast<char *>(this) - resultPrefixSize(numResults) - recordBytes;
-  size_t total =
-      recordBytes + computeAllocationSize(numResults, inlineCapacity, numRegions,
-                                          getTrailingPropertiesBytes(getPropertiesPlace(), name),
-                                          hasOperandStorage);
+  freeSeparateAttributeRecord();
+  char *memory = reinterpret_cast<char *>(this) - prefixSize(numResults, leadingAttributeRecord);
+  size_t total = computeAllocationSize(numResults, inlineCapacity, numRegions,
+                                       getTrailingPropertiesBytes(getPropertiesPlace(), name),
+                                       hasOperandStorage, leadingAttributeRecord);
   detail::OperationAllocator &allocator = getContext()->getImpl().operationAllocator;
-  if (!leadingAttributeRecord)
-    if (detail::OpAttributeRecord *record = getAttributeRecord())
-      allocator.deallocate(record, sizeof(*record));
   this->~Operation();
   allocator.deallocate(memory, total);
 }
@@ -487,14 +482,20 @@ void Operation::setAttr(StringRef attrName, Attribute value) {
 
 DictionaryAttr Operation::getEmptyDictionary() const { return DictionaryAttr::get(getContext()); }
 
+bool Operation::freeSeparateAttributeRecord() {
+  detail::OpAttributeRecord *record = getAttributeRecord();
+  if (!record || leadingAttributeRecord)
+    return false;
+  locationWord = record->location.getAsInteger();
+  getContext()->getImpl().operationAllocator.deallocate(record, sizeof(*record));
+  return true;
+}
+
 void Operation::setAttrDictionary(DictionaryAttr newAttrs) {
   bool empty = !newAttrs || newAttrs.empty();
-  detail::OpAttributeRecord *record = getAttributeRecord();
-  if (record && empty && !leadingAttributeRecord) {
-    locationWord = record->location.getAsInteger();
-    getContext()->getImpl().operationAllocator.deallocate(record, sizeof(*record));
+  if (empty && freeSeparateAttributeRecord())
     return;
-  }
+  detail::OpAttributeRecord *record = getAttributeRecord();
   if (record) {
     record->attrs = empty ? getEmptyDictionary() : newAttrs;
     return;

@@ -87,7 +87,8 @@ public:
   /// The total bytes of an operation's allocation.
   static constexpr size_t computeAllocationSize(unsigned numResults, unsigned numOperands,
                                                 unsigned numRegions, size_t propertiesBytes,
-                                                bool hasOperandStorage);
+                                                bool hasOperandStorage,
+                                                bool leadingAttributeRecord = false);
 
   OperationName getName() const { return name; }
   std::optional<RegisteredOperationName> getRegisteredInfo() const {
@@ -327,7 +328,9 @@ private:
   Operation &operator=(const Operation &) = delete;
 
   void destroy();
-  static size_t resultPrefixSize(unsigned numResults);
+  /// The bytes of the allocation before the header: the results, after the
+  /// leading attribute record if there is one.
+  static size_t prefixSize(unsigned numResults, bool leadingAttributeRecord);
   char *trailing() const { return reinterpret_cast<char *>(const_cast<Operation *>(this) + 1); }
   OperandsPlace getOperandsPlace() const { return static_cast<OperandsPlace>(operandsPlace); }
   detail::HeapOperands *getHeapOperands() const {
@@ -380,7 +383,6 @@ private:
   }
   /// Makes room for `extra` more operands.
   void growOperandStorage(unsigned extra);
-  void updateOrderIfNecessary();
   void setAttrsImpl(ArrayRef<NamedAttribute> newAttrs);
 
   /// The location word's tag for an attribute record's address (a packed
@@ -396,13 +398,12 @@ private:
     return reinterpret_cast<detail::OpAttributeRecord *>(
         uintptr_t(locationWord - kAttributeRecordTag));
   }
-  /// The bytes before the results: the leading attribute record, if any.
-  size_t leadingRecordBytes() const {
-    return leadingAttributeRecord ? sizeof(detail::OpAttributeRecord) : 0;
-  }
   DictionaryAttr getEmptyDictionary() const;
   /// Sets the discardable attributes, making or freeing the record.
   void setAttrDictionary(DictionaryAttr newAttrs);
+  /// Frees a record allocated on its own (not leading the op), putting the
+  /// location back in the word; false when there is none.
+  bool freeSeparateAttributeRecord();
 
   friend class Block;
   friend class Region;
@@ -437,7 +438,8 @@ static_assert(sizeof(Operation) == detail::kOperationHeaderBytes,
 
 constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned numOperands,
                                                   unsigned numRegions, size_t propertiesBytes,
-                                                  bool hasOperandStorage) {
+                                                  bool hasOperandStorage,
+                                                  bool leadingAttributeRecord) {
   unsigned numInline = numResults < detail::ValueImpl::kMaxInlineResults
                            ? numResults
                            : detail::ValueImpl::kMaxInlineResults;
@@ -447,6 +449,8 @@ constexpr size_t Operation::computeAllocationSize(unsigned numResults, unsigned 
     size += detail::getInlineOperandBytes(numOperands);
   size += numRegions * sizeof(Region);
   size += (propertiesBytes + 7) / 8 * 8;
+  if (leadingAttributeRecord)
+    size += sizeof(detail::OpAttributeRecord);
   return size;
 }
 
